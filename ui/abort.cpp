@@ -1,0 +1,9 @@
+#include "ui/abort.h"
+
+namespace ui {
+
+void Abort() {
+    throw EAbort();
+}
+
+}  // namespace ui
