@@ -1,0 +1,44 @@
+#pragma once
+
+// The real window system: SDL2 on X11. Only this backend touches SDL.
+
+#include <map>
+#include <memory>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+class SdlBackend : public Backend {
+  public:
+    // Initialises SDL's video and events and installs the SIGTERM handler that turns into a
+    // QuitRequestEvent. Throws BackendError (with SDL's reason) when no display can be opened.
+    SdlBackend();
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    WindowId create_window(const WindowOptions& options) override;
+    void show_window(WindowId window) override;
+    void hide_window(WindowId window) override;
+    void destroy_window(WindowId window) override;
+    void set_title(WindowId window, std::string_view title) override;
+    void set_icon(WindowId window, const PixelView& icon) override;
+    void move_window(WindowId window, Point desktop_position) override;
+    Point client_origin(WindowId window) const override;
+    void set_modal_for(WindowId modal, WindowId owner) override;
+    void focus_window(WindowId window) override;
+    void present(WindowId window, const PixelView& frame) override;
+    TimePoint now() const override;
+    std::optional<Event> wait_event(std::optional<TimePoint> deadline) override;
+    std::string clipboard_text() override;
+    void set_clipboard_text(std::string_view utf8) override;
+    void set_cursor(CursorShape shape) override;
+    ScreenRect desktop_bounds() const override;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform
