@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/tag_handle.h"
+
+namespace engine {
+
+namespace detail {
+class TableCore;
+}
+
+// An ordered walk over one tag of an open table. Entries that point at deleted records or past
+// the record count are skipped. Each move returns false when there is no such entry; the
+// cursor then stays where it was. next() and prior() cost O(1) amortised: the cursor keeps its
+// root-to-leaf path, because leaves have no sibling links.
+//
+// The cursor notices when the index changed since its last move (a write through the same
+// table, or refresh() after others wrote) and then finds its place again by its entry instead
+// of walking stale pages. It must not outlive its table (moving the table is fine).
+class IndexCursor {
+  public:
+    IndexCursor(detail::TableCore& table, TagHandle tag);
+
+    bool first();
+    bool last();
+    bool next();
+    bool prior();
+    // Positions on the entry equal to `target`, or else on the nearest entry that follows it,
+    // or on the last entry when none follows. False only when the tag has no entry at all.
+    bool seek(const Entry& target);
+
+    // True once positioned on an entry.
+    bool positioned() const { return current_.has_value(); }
+    // The entry the cursor stands on (positioned() must be true).
+    const Entry& entry() const { return *current_; }
+    const TagHandle& tag() const { return tag_; }
+
+  private:
+    struct Step {
+        uint32_t page;  // block's page number
+        uint32_t item;  // item index inside the block (interior: child slot, n = right-most)
+    };
+    enum class Direction { Forward, Backward };
+
+    bool descend_edge(Direction direction);
+    bool descend_to(const Entry& target);
+    bool step(Direction direction);
+    bool settle(Direction direction);
+    bool stale() const;
+    bool resync();
+    std::optional<Entry> entry_at_path() const;
+
+    detail::TableCore* table_;
+    TagHandle tag_;
+    std::vector<Step> path_;
+    std::optional<Entry> current_;
+    uint64_t generation_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/field_info.h"
+#include "engine/index_cursor.h"
+#include "engine/record.h"
+#include "engine/tag_handle.h"
+
+namespace engine {
+
+namespace detail {
+class TableCore;
+}
+
+// An open dBASE IV table (.dbf) with its production index (.mdx beside it, same base name,
+// extension MDX in any letter case). Opened shared: other programs may read and write the same
+// files at the same time; record locks and short header/index locks keep them apart.
+//
+// Every write is on disk when it returns, and is ordered so that the files still open if the
+// process dies in the middle (record, end-of-file marker, record count, then the index).
+// Errors are EDBEngineError. Move-only; closing releases every lock.
+class Table {
+  public:
+    // Opens an existing table for reading and writing, or for reading only when the file may
+    // only be read. Never creates, truncates or compacts anything.
+    static Table open(const std::filesystem::path& path);
+
+    Table(Table&&) noexcept;
+    Table& operator=(Table&&) noexcept;
+    ~Table();
+
+    // True when the table may not be modified: the files may only be read, or the index holds
+    // something the engine cannot keep up to date (writes then fail with an engine error).
+    bool read_only() const;
+    // The table file's absolute path.
+    const std::filesystem::path& path() const;
+    // The production index file's path, when there is one.
+    const std::optional<std::filesystem::path>& index_path() const;
+
+    const std::vector<FieldInfo>& fields() const;
+    // Position of the field with this name, letter case ignored.
+    std::optional<size_t> field_index(std::string_view name) const;
+
+    // The production index's tag with this name, letter case ignored; nullopt when there is no
+    // index file or no such tag.
+    std::optional<TagHandle> find_tag(std::string_view name) const;
+    std::vector<TagHandle> tags() const;
+
+    // Number of records in the table (deleted ones included), as of the last refresh or write.
+    uint32_t record_count() const;
+
+    // Reads record recno (1-based) from the file, as it is there now.
+    Record read(uint32_t recno);
+    // A new live record with every field blank.
+    Record blank_record() const;
+    // The key a record has in a tag (its key field's bytes).
+    std::string key_of(const TagHandle& tag, const Record& record) const;
+
+    // An ordered cursor over a tag, not yet positioned.
+    IndexCursor cursor(const TagHandle& tag);
+
+    // The first entry in tag order whose record is live and whose value of `field` equals
+    // `utf8_text` ignoring letter case by code page 1250's rules. The comparison is against the
+    // whole field: "SP9" does not match "SP9ABC", '*' is an ordinary character, and an empty
+    // text matches a blank field. A text the code page cannot hold matches nothing. When
+    // `field` is the tag's key field only the index and the matching records are read.
+    std::optional<Entry> locate_case_insensitive(const TagHandle& tag, size_t field,
+                                                 std::string_view utf8_text);
+
+    // Adds a record at the end of the table and its keys to every tag; returns its number.
+    // A key already held by a live record in a unique tag is refused (KeyViolation) before
+    // anything is written.
+    uint32_t append(const Record& record);
+    // Replaces record recno. `before` is the image read under the record lock (the caller
+    // normally holds it; otherwise the lock is taken for the write). The index changes only
+    // where a key changed; a duplicate key in a unique tag is refused before anything is
+    // written. Fails with RecordDeleted when the record was deleted meanwhile.
+    void update(uint32_t recno, const Record& before, const Record& after);
+    // Marks record recno deleted and removes its keys. Returns false when it was already
+    // deleted (nothing is written then). Takes the record lock if this table does not hold it.
+    bool remove(uint32_t recno);
+
+    // Record locks, shared with every program using the dBASE byte-range locking scheme.
+    // lock_record fails with RecordLocked when another handle or program holds the lock.
+    // Locking a record this table already holds does nothing.
+    void lock_record(uint32_t recno);
+    void unlock_record(uint32_t recno);
+    bool holds_lock(uint32_t recno) const;
+
+    // Drops every cached header and index page, so the next reads see what others wrote.
+    void refresh();
+
+    // Engine-internal access for cursors and the table tools.
+    detail::TableCore& core() { return *core_; }
+
+  private:
+    explicit Table(std::unique_ptr<detail::TableCore> core);
+    std::unique_ptr<detail::TableCore> core_;
+};
+
+}  // namespace engine

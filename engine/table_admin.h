@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/field_info.h"
+#include "engine/record.h"
+
+namespace engine {
+
+// The definition of one index tag on a single character field.
+struct TagSpec {
+    std::string name;   // tag name, at most 10 characters (stored upper case)
+    std::string field;  // the key field's name
+    bool unique = true;
+};
+
+// Creates a new, empty dBASE IV table (language driver: code page 1250) and, when `tag` is
+// given, its production index <BASENAME>.MDX with that one tag. Field offsets are worked out
+// here (the offsets in `fields` are ignored). Fails with TableExists when the table file
+// exists.
+void create(const std::filesystem::path& path, const std::vector<FieldInfo>& fields,
+            const TagSpec& tag);
+void create(const std::filesystem::path& path, const std::vector<FieldInfo>& fields);
+
+// One disagreement found by check().
+struct Finding {
+    enum class Kind {
+        FileSize,      // record count and file size disagree
+        HeaderFlag,    // odd header flags (transaction, index flag without index file ...)
+        RecordFlag,    // a deletion flag that is neither ' ' nor '*'
+        MissingKey,    // a live record without its key
+        ExtraKey,      // a key pointing at no record, past the count, or twice at one record
+        KeyMismatch,   // a key whose bytes differ from the record's field
+        Order,         // keys out of order, or a separator that is not its subtree's greatest
+        DuplicateKey,  // the same key twice among live records of a unique tag
+        Structure,     // bad page pointer, key count, loop, lost or doubly used block
+    };
+    Kind kind;
+    std::string text;  // one line, in English, naming the tag/record/page concerned
+};
+
+// Compares the table file with itself and with its production index; empty when all agree.
+// Fails (EDBEngineError) only when the files cannot be opened or their headers are unusable.
+std::vector<Finding> check(const std::filesystem::path& path);
+
+// Rebuilds the production index from the live records, keeping its tags' definitions. The new
+// index is built in a temporary file and renamed over the old one, so a crash leaves either.
+// A unique tag keeps only the first record (by record number) of live duplicates. Holds the
+// table and index locks while it works.
+void reindex(const std::filesystem::path& path);
+
+// Fast creation of a large table: records are written in order with large writes, and the
+// index is built bottom-up from the sorted keys at the end. Duplicate keys in a unique tag
+// fail finish() with KeyViolation and leave no table behind.
+class BulkLoader {
+  public:
+    // Starts a new table as create() does; the files appear only when finish() succeeds.
+    BulkLoader(const std::filesystem::path& path, const std::vector<FieldInfo>& fields,
+               const TagSpec& tag);
+    BulkLoader(BulkLoader&&) noexcept;
+    BulkLoader& operator=(BulkLoader&&) noexcept;
+    // Without finish(), removes what it wrote.
+    ~BulkLoader();
+
+    // A blank record of the new table's layout, to fill with Record::set.
+    Record blank_record() const;
+    // Adds one record; returns its record number.
+    uint32_t add(const Record& record);
+    // Writes the header, builds the index, syncs and puts the files in place.
+    void finish();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace engine
