@@ -7,7 +7,9 @@
 
 namespace station {
 
-TDataLink::~TDataLink() { SetDataSource(nullptr); }
+TDataLink::~TDataLink() {
+    SetDataSource(nullptr);
+}
 
 void TDataLink::SetDataSource(TDataSource* source) {
     if (source == data_source_) return;
@@ -16,7 +18,9 @@ void TDataLink::SetDataSource(TDataSource* source) {
     if (data_source_) data_source_->AddLink(this);
 }
 
-TTable* TDataLink::DataSet() const { return data_source_ ? data_source_->DataSet() : nullptr; }
+TTable* TDataLink::DataSet() const {
+    return data_source_ ? data_source_->DataSet() : nullptr;
+}
 
 bool TDataLink::Active() const {
     auto* table = DataSet();
@@ -25,8 +29,8 @@ bool TDataLink::Active() const {
 
 bool TDataLink::Editing() const {
     auto* table = DataSet();
-    return table && (table->State() == TDataSetState::dsEdit ||
-                     table->State() == TDataSetState::dsInsert);
+    return table &&
+           (table->State() == TDataSetState::dsEdit || table->State() == TDataSetState::dsInsert);
 }
 
 void TDataLink::SetBufferCount(int rows) {

@@ -15,7 +15,7 @@ class TTable;
 // data source, says how many rows it shows, reads the rows of the record window, and hears the
 // cursor's notifications through DataEvent.
 class TDataLink {
-public:
+  public:
     TDataLink() = default;
     virtual ~TDataLink();
     TDataLink(const TDataLink&) = delete;
@@ -48,7 +48,7 @@ public:
     // Notifications from the cursor, relayed by the data source.
     virtual void DataEvent(TDataEvent event, const DataEventInfo& info) {}
 
-private:
+  private:
     friend class TDataSource;
     TDataSource* data_source_ = nullptr;
     int buffer_count_ = 1;

@@ -14,7 +14,7 @@ class TTable;
 
 // Connects one table to the controls bound to it and hands them its notifications.
 class TDataSource {
-public:
+  public:
     explicit TDataSource(std::string name = "DataSource1");
     ~TDataSource();
     TDataSource(const TDataSource&) = delete;
@@ -46,7 +46,7 @@ public:
     void AddLink(TDataLink* link);
     void RemoveLink(TDataLink* link);
 
-private:
+  private:
     std::string name_;
     TTable* data_set_ = nullptr;
     std::vector<TDataLink*> links_;

@@ -10,7 +10,7 @@ namespace station {
 // Errors the record cursor detects itself. The message starts with the component's name, as in
 // "Table1: Cannot modify a read-only dataset".
 class EDatabaseError : public base::Exception {
-public:
+  public:
     explicit EDatabaseError(const std::string& message) : base::Exception(message) {}
     const char* class_name() const noexcept override { return "EDatabaseError"; }
 };
@@ -21,8 +21,10 @@ inline constexpr std::string_view kFieldNotFound = "Field '%s' not found";
 inline constexpr std::string_view kRecordNotFound = "Record not found";
 inline constexpr std::string_view kReadOnlyDataset = "Cannot modify a read-only dataset";
 inline constexpr std::string_view kNotEditing = "Dataset not in edit or insert mode";
-inline constexpr std::string_view kEmptyDataset = "Cannot perform this operation on an empty dataset";
-inline constexpr std::string_view kClosedDataset = "Cannot perform this operation on a closed dataset";
+inline constexpr std::string_view kEmptyDataset =
+    "Cannot perform this operation on an empty dataset";
+inline constexpr std::string_view kClosedDataset =
+    "Cannot perform this operation on a closed dataset";
 inline constexpr std::string_view kDeleteRecordQuestion = "Delete record?";
 
 // "Name: text", with the one "%s" of the text (if any) replaced by argument.

@@ -11,7 +11,7 @@ class TTable;
 // One field of the open table, as the bound controls see it: its name, size and place in the
 // field list, and its value in the current record.
 class TField {
-public:
+  public:
     TField(TTable& table, size_t field_no, std::string name, int size);
 
     const std::string& FieldName() const { return name_; }
@@ -39,7 +39,7 @@ public:
     // field is cut to its width; a character the table's code page cannot hold is an error.
     void SetAsString(std::string_view text);
 
-private:
+  private:
     TTable& table_;
     size_t field_no_;
     std::string name_;

@@ -7,7 +7,9 @@ namespace station {
 RecordWindow::RecordWindow(engine::Table& table, engine::TagHandle tag)
     : table_(table), tag_(std::move(tag)) {}
 
-void RecordWindow::set_capacity(int rows) { capacity_ = std::max(rows, 1); }
+void RecordWindow::set_capacity(int rows) {
+    capacity_ = std::max(rows, 1);
+}
 
 void RecordWindow::clear() {
     rows_.clear();
@@ -72,8 +74,7 @@ bool RecordWindow::fill_last() {
         clear();
         return false;
     }
-    return fill_from(table_, std::move(c), capacity_ - 1, capacity_, rows_, active_, head_,
-                     tail_);
+    return fill_from(table_, std::move(c), capacity_ - 1, capacity_, rows_, active_, head_, tail_);
 }
 
 bool RecordWindow::fill_around(const engine::Entry& anchor, int target_row) {

@@ -12,7 +12,7 @@ namespace station {
 // The consecutive records in tag order around the current one that bound controls show: at
 // most `capacity` rows, read from the file on demand. Knows nothing of states or notices.
 class RecordWindow {
-public:
+  public:
     struct Row {
         engine::Entry entry;  // recno 0 for a new record not yet written
         engine::Record record;
@@ -50,7 +50,7 @@ public:
     // falls out when the window is full. The new row is current.
     void insert_new(engine::Record record);
 
-private:
+  private:
     std::optional<Row> read_row(const engine::IndexCursor& at);
     void forget_edges();
     engine::IndexCursor& head();

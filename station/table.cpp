@@ -45,9 +45,13 @@ void TTable::CheckCanModifyOrFail() const {
     if (!CanModify()) Fail(kReadOnlyDataset);
 }
 
-bool TTable::CanModify() const { return Active() && !file_->read_only(); }
+bool TTable::CanModify() const {
+    return Active() && !file_->read_only();
+}
 
-bool TTable::IsEmpty() const { return !Active() || window_->empty(); }
+bool TTable::IsEmpty() const {
+    return !Active() || window_->empty();
+}
 
 // --- opening and closing ---------------------------------------------------------------------
 
@@ -177,9 +181,13 @@ void TTable::MoveField(TField& field, int index) {
 
 // --- the record window -----------------------------------------------------------------------
 
-int TTable::WindowRowCount() const { return Active() ? window_->size() : 0; }
+int TTable::WindowRowCount() const {
+    return Active() ? window_->size() : 0;
+}
 
-int TTable::ActiveRow() const { return Active() ? window_->active() : 0; }
+int TTable::ActiveRow() const {
+    return Active() ? window_->active() : 0;
+}
 
 std::optional<std::string> TTable::RowValue(int row, size_t field_no) const {
     if (!Active() || row < 0 || row >= window_->size()) return std::nullopt;

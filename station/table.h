@@ -29,7 +29,7 @@ using TLocateOptions = unsigned;
 // copy of the current record, the record window its bound controls show, the BOF/EOF flags and
 // the modified flag, and tells its data sources of every change.
 class TTable {
-public:
+  public:
     explicit TTable(std::string name = "Table1");
     // Closes without posting: unsaved values are dropped and locks released.
     ~TTable();
@@ -95,7 +95,7 @@ public:
     void MoveField(TField& field, int index);
     int FieldIndex(const TField& field) const;
 
-private:
+  private:
     [[noreturn]] void Fail(std::string_view text, std::string_view argument = {}) const;
     void CheckActive() const;
     void CheckCanModifyOrFail() const;
@@ -114,7 +114,7 @@ private:
     std::optional<engine::TagHandle> tag_;
     std::unique_ptr<RecordWindow> window_;
     std::vector<std::unique_ptr<TField>> fields_;  // file order
-    std::vector<TField*> field_order_;              // display order
+    std::vector<TField*> field_order_;             // display order
     std::vector<TDataSource*> sources_;
     TDataSetState state_ = TDataSetState::dsInactive;
     bool bof_ = false;
