@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# One end-to-end case: e2e.sh CASE PROGRAM TABLE_TOOL
+# Starts a private Xvfb with a window manager and a Polish keyboard, runs the program in a
+# scratch folder and drives it with xdotool.
+set -uo pipefail
+case_name=$1 program=$2 tool=$3
+
+for cmd in Xvfb xdotool xwininfo xprop setxkbmap openbox wmctrl; do
+  command -v "$cmd" >/dev/null || { echo "missing $cmd (scripts/install-deps installs it)"; exit 1; }
+done
+
+work=$(mktemp -d /tmp/eterspis-e2e.XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/app.err" ] && sed 's/^/  app: /' "$work/app.err"; exit 1; }
+
+# A display of our own: Xvfb picks a free number and tells it on a descriptor.
+exec 5<> <(:)
+Xvfb -displayfd 5 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset >/dev/null 2>&1 &
+pids+=($!)
+read -r -t 10 display <&5 || fail "Xvfb did not start"
+export DISPLAY=":$display"
+setxkbmap pl || fail "setxkbmap"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
+
+make_table() {  # a small station table in $1/stacje
+  mkdir -p "$1/stacje"
+  cat >"$work/stations.csv" <<'CSV'
+ZNAK,ADRES,IMIE,LOK,WOJ
+SP9ABC,"ul. Źródlana 12, 31-042 Kraków",Łukasz,KO00AA,K
+SQ5XYZ,"ul. Długa 1, 00-001 Warszawa",Małgorzata,KO02MD,W
+sp7żół,"ul. Ogrodowa 3, 90-001 Łódź",Zofia,JO91AA,E
+CSV
+  "$tool" create "$1/stacje/sp.dbf" >/dev/null || fail "table tool create"
+  "$tool" import "$1/stacje/sp.dbf" "$work/stations.csv" >/dev/null 2>&1 || fail "table tool import"
+}
+
+start_program() {  # in folder $1
+  (cd "$1" && exec "$program" >"$work/app.out" 2>"$work/app.err") &
+  app=$!
+  pids+=($app)
+}
+
+main_window() {  # waits for the visible main window and prints its id
+  for _ in $(seq 200); do
+    local wid
+    wid=$(xdotool search --onlyvisible --name '^ETERSPIS$' 2>/dev/null | head -1)
+    [ -n "$wid" ] && { echo "$wid"; return 0; }
+    kill -0 "$app" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+wait_exit() {  # waits for the program, prints its exit code
+  for _ in $(seq 200); do
+    kill -0 "$app" 2>/dev/null || { wait "$app"; echo $?; return; }
+    sleep 0.05
+  done
+  echo timeout
+}
+
+# Counts pixels of one colour (hex rrggbb) in a rectangle of the window's client area.
+count_colour() {  # wid x y w h colour
+  import -window "$1" -crop "$4x$5+$2+$3" +repage txt:- 2>/dev/null | grep -ci "#$6" || true
+}
+
+case "$case_name" in
+starts_on_sample_table)
+  make_table "$work/run"
+  start_program "$work/run"
+  wid=$(main_window) || fail "main window never shown"
+  [ "$(xdotool getwindowname "$wid")" = "ETERSPIS" ] || fail "caption"
+  geometry=$(xwininfo -id "$wid")
+  width=$(awk '/Width:/{print $2}' <<<"$geometry")
+  height=$(awk '/Height:/{print $2}' <<<"$geometry")
+  [ "$width" = 623 ] && [ "$height" = 410 ] || fail "client area ${width}x${height}"
+  hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
+  grep -q "program specified minimum size: 623 by 410" <<<"$hints" || fail "no fixed minimum: $hints"
+  grep -q "program specified maximum size: 623 by 410" <<<"$hints" || fail "no fixed maximum: $hints"
+  # Resizing through the window manager changes nothing.
+  xdotool windowsize "$wid" 800 600; sleep 0.3
+  [ "$(xwininfo -id "$wid" | awk '/Width:/{print $2}')" = 623 ] || fail "window was resized"
+  wmctrl -c ETERSPIS
+  [ "$(wait_exit)" = 0 ] || fail "exit code"
+  ;;
+missing_table_fails)
+  mkdir -p "$work/empty"
+  start_program "$work/empty"
+  seen_main=0 box=""
+  for _ in $(seq 200); do
+    xdotool search --onlyvisible --name '^ETERSPIS$' >/dev/null 2>&1 && seen_main=1
+    box=$(xdotool search --onlyvisible --name '^Application Error$' 2>/dev/null | head -1)
+    [ -n "$box" ] && break
+    sleep 0.05
+  done
+  [ -n "$box" ] || fail "no Application Error box"
+  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+  xdotool key --window "$box" Return
+  code=$(wait_exit)
+  [ "$code" = 1 ] || fail "exit code $code"
+  [ "$seen_main" = 0 ] || fail "the main window was shown"
+  ;;
+close_box_ends)
+  make_table "$work/run"
+  start_program "$work/run"
+  wid=$(main_window) || fail "main window never shown"
+  xdotool windowactivate --sync "$wid"
+  xdotool key --clearmodifiers alt+F4
+  [ "$(wait_exit)" = 0 ] || fail "exit code after Alt+F4"
+  ;;
+search_and_alt_z)
+  make_table "$work/run"
+  start_program "$work/run"
+  wid=$(main_window) || fail "main window never shown"
+  xdotool windowactivate --sync "$wid"
+  sleep 0.2
+  # Status frame Panel4: client (272, 33+152) size 337 x 25.
+  xdotool type --delay 30 'sp7żół'
+  xdotool key Return
+  sleep 0.4
+  blue=$(count_colour "$wid" 272 185 337 25 0000FF)
+  red=$(count_colour "$wid" 272 185 337 25 FF0000)
+  [ "$blue" -gt 20 ] && [ "$red" = 0 ] || fail "found message not blue (blue=$blue red=$red)"
+  xdotool key End shift+Home BackSpace
+  xdotool type --delay 30 'SP0NONE'
+  xdotool key KP_Enter
+  sleep 0.4
+  red=$(count_colour "$wid" 272 185 337 25 FF0000)
+  [ "$red" -gt 20 ] || fail "not-found message not red (red=$red)"
+  xdotool key alt+z
+  [ "$(wait_exit)" = 0 ] || fail "exit code after Alt+Z"
+  ;;
+*) fail "unknown case $case_name" ;;
+esac
+echo "PASS: $case_name"
