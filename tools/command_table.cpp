@@ -1,0 +1,60 @@
+#include "tools/commands.h"
+
+namespace tools {
+
+const std::vector<Command>& all_commands() {
+    static const std::vector<Command> commands = {
+        {"create", "TABLE", "create a new, empty station table",
+         "Creates TABLE as an empty dBASE IV table (code page 1250) with the station fields\n"
+         "ZNAK C(11), ADRES C(60), IMIE C(10), LOK C(6), WOJ C(3) and the production index\n"
+         "beside it, holding the unique tag ZNAK on ZNAK. An existing file is never\n"
+         "overwritten.\n",
+         run_create},
+        {"import", "TABLE FILE.csv", "add the stations of a CSV file",
+         "Adds the stations of a UTF-8 CSV file (RFC 4180 quoting, byte order mark allowed)\n"
+         "to TABLE. The first row names the columns: field names of the table in any order and\n"
+         "letter case; ZNAK is required, other fields may be left out. Each rejected row is\n"
+         "reported on standard error with its line number and reason (duplicate callsign,\n"
+         "character outside code page 1250, wrong number of cells, bad quoting); texts longer\n"
+         "than their field are cut and reported. A summary line ends the report.\n"
+         "Exit code 0 when every row went in, 1 when some were rejected.\n",
+         run_import},
+        {"export", "TABLE", "write the stations as CSV to standard output",
+         "Writes the live stations of TABLE in callsign order to standard output as UTF-8 CSV:\n"
+         "a header row with the field names, then one row per station; blank fields are empty\n"
+         "cells.\n",
+         run_export},
+        {"check", "TABLE", "check the table and its index against each other",
+         "Verifies the header, the records and the whole production index of TABLE against\n"
+         "each other, and that the index has the tag ZNAK the program opens the table on.\n"
+         "Prints one line per finding on standard output. Exit code 0 when the table is sound,\n"
+         "1 when something was found.\n",
+         run_check},
+        {"reindex", "TABLE", "rebuild the production index from the records",
+         "Rebuilds the production index of TABLE from its live records, keeping the tags'\n"
+         "definitions. When a unique tag meets the same key twice, the record that comes first\n"
+         "in the file keeps it.\n",
+         run_reindex},
+        {"sample", "TABLE --count N [--seed S]", "create a table of N synthetic stations",
+         "Creates TABLE (which must not exist) holding N synthetic Polish stations with\n"
+         "distinct callsigns: prefixes SP, SQ, SO, SN, SR, 3Z and HF, a call-area digit and a\n"
+         "suffix of one to three letters (four for very long lists); street or village\n"
+         "addresses with postal codes; Polish first names; six-character QTH locators around\n"
+         "the station's town; and the province as a three-letter code:\n"
+         "  DSL dolnośląskie   KPM kujawsko-pomorskie  LBL lubelskie    LBS lubuskie\n"
+         "  LDZ łódzkie        MLP małopolskie         MAZ mazowieckie  OPO opolskie\n"
+         "  PKR podkarpackie   PDL podlaskie           POM pomorskie    SLK śląskie\n"
+         "  SWK świętokrzyskie WMZ warmińsko-mazurskie WLK wielkopolskie ZPM zachodniopomorskie\n"
+         "The same seed and count give the same stations; without --seed a random seed is\n"
+         "chosen and reported.\n",
+         run_sample},
+        {"find", "TABLE CALLSIGN", "print the station with this callsign",
+         "Prints, as one CSV row, the first station in callsign order whose callsign equals\n"
+         "CALLSIGN ignoring letter case (Polish letters included), the search the program's\n"
+         "window makes. Exit code 1, with nothing printed, when no station matches.\n",
+         run_find},
+    };
+    return commands;
+}
+
+}  // namespace tools

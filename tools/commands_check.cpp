@@ -1,0 +1,102 @@
+#include "engine/engine_error.h"
+#include "engine/table.h"
+#include "engine/table_admin.h"
+#include "tools/command_line.h"
+#include "tools/commands.h"
+#include "tools/station_layout.h"
+
+namespace tools {
+namespace {
+
+const char* kind_name(engine::Finding::Kind kind) {
+    using Kind = engine::Finding::Kind;
+    switch (kind) {
+        case Kind::FileSize:
+            return "file size";
+        case Kind::HeaderFlag:
+            return "header";
+        case Kind::RecordFlag:
+            return "record flag";
+        case Kind::MissingKey:
+            return "missing key";
+        case Kind::ExtraKey:
+            return "extra key";
+        case Kind::KeyMismatch:
+            return "key mismatch";
+        case Kind::Order:
+            return "order";
+        case Kind::DuplicateKey:
+            return "duplicate key";
+        case Kind::Structure:
+            return "structure";
+    }
+    return "finding";
+}
+
+std::string describe(const engine::FieldInfo& f) {
+    return f.name + " " + f.type + "(" + std::to_string(int(f.length)) + ")";
+}
+
+// What the program needs beyond a sound file: the station fields and the callsign tag.
+std::vector<std::string> station_findings(const std::string& path) {
+    std::vector<std::string> findings;
+    std::optional<engine::Table> table;
+    try {
+        table.emplace(engine::Table::open(path));
+    } catch (const engine::EDBEngineError& e) {
+        findings.push_back("open: " + one_line(e.what()));
+        return findings;
+    }
+    for (const auto& wanted : station_fields()) {
+        auto index = table->field_index(wanted.name);
+        if (!index) {
+            findings.push_back("layout: field " + wanted.name + " is missing");
+            continue;
+        }
+        const auto& found = table->fields()[*index];
+        if (found.type != wanted.type || found.length != wanted.length) {
+            findings.push_back("layout: field " + describe(found) + " should be " +
+                               describe(wanted));
+        }
+    }
+    auto tag = table->find_tag(kCallsignTag);
+    if (!tag) {
+        findings.push_back(std::string("index: no tag ") + kCallsignTag);
+    } else {
+        const auto& key = table->fields()[tag->key_field];
+        if (key.name != kCallsignField || !tag->unique) {
+            findings.push_back(std::string("index: tag ") + kCallsignTag + " should be unique on " +
+                               kCallsignField + ", not " + (tag->unique ? "unique" : "plain") +
+                               " on " + key.name);
+        }
+    }
+    return findings;
+}
+
+}  // namespace
+
+int run_check(const std::vector<std::string>& args, Console& console) {
+    const Command& self = command_named("check");
+    CommandLine line = parse_command_line(args, {});
+    if (line.help) return print_help(self, console);
+    expect_positional(line, 1, self.usage);
+    const std::string& path = line.positional[0];
+
+    std::size_t count = 0;
+    for (const auto& finding : engine::check(path)) {
+        console.out << kind_name(finding.kind) << ": " << one_line(finding.text) << '\n';
+        ++count;
+    }
+    for (const auto& finding : station_findings(path)) {
+        console.out << finding << '\n';
+        ++count;
+    }
+    if (count == 0) {
+        console.err << "check: table and index are sound\n";
+        return kExitOk;
+    }
+    console.err << "check: " << count << (count == 1 ? " finding\n" : " findings\n");
+    return kExitFindings;
+}
+
+}  // namespace tools

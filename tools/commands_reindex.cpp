@@ -1,0 +1,16 @@
+#include "engine/table_admin.h"
+#include "tools/command_line.h"
+#include "tools/commands.h"
+
+namespace tools {
+
+int run_reindex(const std::vector<std::string>& args, Console& console) {
+    const Command& self = command_named("reindex");
+    CommandLine line = parse_command_line(args, {});
+    if (line.help) return print_help(self, console);
+    expect_positional(line, 1, self.usage);
+    engine::reindex(line.positional[0]);
+    return kExitOk;
+}
+
+}  // namespace tools

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace tools {
+
+// Progress of a long piece of work on standard error. Nothing is shown during the first
+// second, so quick runs stay quiet; then one line, rewritten in place on a terminal and
+// repeated every few seconds otherwise.
+class Progress {
+  public:
+    Progress(std::ostream& err, bool terminal, std::string label,
+             std::optional<std::uint64_t> total = std::nullopt);
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    // Cheap enough to call for every item.
+    void update(std::uint64_t done);
+    // Ends the progress line, if one was shown.
+    void finish();
+
+  private:
+    void show(std::uint64_t done);
+
+    using Clock = std::chrono::steady_clock;
+    std::ostream& err_;
+    bool terminal_;
+    std::string label_;
+    std::optional<std::uint64_t> total_;
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point next_show_;
+    std::uint64_t calls_ = 0;
+    bool shown_ = false;
+};
+
+// Whether standard error is a terminal.
+bool stderr_is_terminal();
+
+}  // namespace tools
