@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tools::testing {
+
+// What a run of the built tool left behind.
+struct ToolRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+    // Lines of standard error.
+    std::vector<std::string> err_lines() const;
+};
+
+// Runs the built eterspis-table with these arguments, in `directory`; as the unprivileged user
+// "nobody" when `as_nobody` (root reads every file, so unreadable files need another user).
+ToolRun run_tool(const std::vector<std::string>& args,
+                 const std::filesystem::path& directory = std::filesystem::current_path(),
+                 bool as_nobody = false);
+
+// A fresh directory under the system's temporary folder, removed with everything in it when
+// the object goes. Open to every user, for the runs as "nobody".
+class ScratchDirectory {
+  public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace tools::testing
