@@ -109,8 +109,9 @@ class Backend {
     // Desktop position of the top-left corner of the window's client area.
     virtual Point client_origin(WindowId window) const = 0;
 
-    // Makes `modal` modal for `owner` (the owner takes no input meanwhile) and gives it the
-    // keyboard focus. Pass kNoWindow as owner to end it; the owner then gets the focus back.
+    // Makes `modal` modal for `owner` and gives it the keyboard focus. While `modal` is shown,
+    // input and close requests for `owner` are dropped. Pass kNoWindow as owner to end it; the
+    // owner then gets the focus back, as it does when the modal window is hidden or destroyed.
     virtual void set_modal_for(WindowId modal, WindowId owner) = 0;
     // Gives the window the keyboard focus (and raises it).
     virtual void focus_window(WindowId window) = 0;

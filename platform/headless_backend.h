@@ -43,7 +43,8 @@ class HeadlessBackend : public Backend {
     void focus_window(WindowId window) override;
     void present(WindowId window, const PixelView& frame) override;
     TimePoint now() const override { return now_; }
-    // Pops the next queued event; never blocks and never moves the clock.
+    // Pops the next queued event; never blocks and never moves the clock. Input for a window
+    // that has a visible modal box is dropped.
     std::optional<Event> wait_event(std::optional<TimePoint> deadline) override;
     std::string clipboard_text() override { return clipboard_; }
     void set_clipboard_text(std::string_view utf8) override { clipboard_ = utf8; }
@@ -103,6 +104,7 @@ class HeadlessBackend : public Backend {
         std::optional<Frame> icon;
     };
     Window& window(WindowId id);
+    bool blocked_by_modal(WindowId id) const;
     const Window& window(WindowId id) const;
 
     Size desktop_;

@@ -70,6 +70,10 @@ enum class Edge : std::uint8_t {
     Sunken,       // SunkenOuter around SunkenInner: edits
     Etched,       // SunkenOuter around RaisedInner
     Bump,         // RaisedOuter around SunkenInner
+    // Push buttons: the top-left colours of the two rings swap, so the brightest (raised) or
+    // darkest (sunken) line is outermost.
+    RaisedSoft,  // clBtnHighlight/cl3DDkShadow around cl3DLight/clBtnShadow
+    SunkenSoft,  // cl3DDkShadow/clBtnHighlight around clBtnShadow/cl3DLight
 };
 
 // Direction of a one-colour-per-side bevel.

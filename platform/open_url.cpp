@@ -1,0 +1,68 @@
+#include "platform/open_url.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+// Launchers started and not yet reaped. xdg-open may run as long as the browser does, so we
+// never wait for it; finished ones are collected on later calls.
+std::mutex launched_mutex;
+std::vector<pid_t> launched;
+
+}  // namespace
+
+void reap_finished_launchers() {
+    std::lock_guard lock(launched_mutex);
+    std::erase_if(launched, [](pid_t pid) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        // r == pid: it ended; r < 0: somebody else reaped it (ECHILD). Either way it is gone.
+        return r != 0;
+    });
+}
+
+bool open_url(const std::string& url, const std::string& launcher) {
+    reap_finished_launchers();
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return false;
+    }
+    // A session of its own, so a terminal's hang-up or our exit does not take the browser
+    // along; its chatter on stdout/stderr does not belong in ours, and it reads nothing from us.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    // No shell: the URL is one argument whatever characters it holds.
+    std::string program = launcher;
+    std::string argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    int error = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, environ);
+
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) return false;
+
+    std::lock_guard lock(launched_mutex);
+    launched.push_back(pid);
+    return true;
+}
+
+}  // namespace platform

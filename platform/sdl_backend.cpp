@@ -1,0 +1,449 @@
+#include "platform/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <deque>
+#include <string>
+
+#include "platform/sdl_keymap.h"
+
+namespace platform {
+
+namespace {
+
+// Set by the SIGTERM/SIGHUP handler; the event wait turns it into a QuitRequestEvent.
+volatile std::sig_atomic_t quit_signalled = 0;
+
+extern "C" void on_quit_signal(int) {
+    quit_signalled = 1;
+}
+
+// Longest single sleep in the event wait. A signal interrupts the X connection's poll, but SDL
+// goes back to sleep until its timeout, so the wait is cut into slices short enough that a
+// SIGTERM ends the program promptly and long enough to cost nothing while idle.
+constexpr int kMaxWaitSliceMs = 250;
+
+int clicks_as_windows_reports(int sdl_clicks) {
+    // Windows pairs presses: the second is a double click, the third a single one again.
+    return sdl_clicks % 2 == 0 ? 2 : 1;
+}
+
+MouseButtons buttons_from_state(Uint32 state) {
+    return {(state & SDL_BUTTON_LMASK) != 0, (state & SDL_BUTTON_RMASK) != 0,
+            (state & SDL_BUTTON_MMASK) != 0};
+}
+
+}  // namespace
+
+struct SdlBackend::Impl {
+    struct Window {
+        SDL_Window* sdl = nullptr;
+        WindowKind kind = WindowKind::Main;
+        bool placed = false;
+        bool shown = false;
+        bool focus_on_show = false;
+        WindowId modal_owner = kNoWindow;
+    };
+
+    std::map<WindowId, Window> windows;
+    std::deque<Event> pending;
+    std::array<SDL_Cursor*, 7> cursors{};
+    struct sigaction old_term {};
+    struct sigaction old_hup {};
+
+    Window& get(WindowId id) {
+        auto it = windows.find(id);
+        if (it == windows.end()) throw BackendError("no window with id " + std::to_string(id));
+        return it->second;
+    }
+    const Window& get(WindowId id) const {
+        auto it = windows.find(id);
+        if (it == windows.end()) throw BackendError("no window with id " + std::to_string(id));
+        return it->second;
+    }
+
+    // A window with a modal box open takes no input, as on every desktop.
+    bool blocked_by_modal(WindowId id) const {
+        for (const auto& [other_id, w] : windows) {
+            if (w.modal_owner == id && w.shown) return true;
+        }
+        return false;
+    }
+
+    void give_focus(Window& w) {
+        if (!w.shown) {
+            w.focus_on_show = true;
+            return;
+        }
+        SDL_RaiseWindow(w.sdl);
+        SDL_SetWindowInputFocus(w.sdl);
+    }
+
+    void translate(const SDL_Event& e);
+    void translate_window_event(const SDL_WindowEvent& e);
+    bool accepts_input(Uint32 sdl_window_id) const {
+        return windows.count(sdl_window_id) != 0 && !blocked_by_modal(sdl_window_id);
+    }
+};
+
+SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {
+    // No accelerated renderer: its GL stack costs 100 MB and a third of a second for nothing,
+    // since we only show ready frames.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A click that activates the window also acts, as on Windows.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Closing a window is the program's decision, not SDL's; signals are handled below.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        throw BackendError(std::string("cannot open the display: ") + SDL_GetError());
+    }
+    SDL_StartTextInput();
+
+    struct sigaction action {};
+    action.sa_handler = on_quit_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, &impl_->old_term);
+    sigaction(SIGHUP, &action, &impl_->old_hup);
+    quit_signalled = 0;
+}
+
+SdlBackend::~SdlBackend() {
+    sigaction(SIGTERM, &impl_->old_term, nullptr);
+    sigaction(SIGHUP, &impl_->old_hup, nullptr);
+    for (auto& [id, w] : impl_->windows) SDL_DestroyWindow(w.sdl);
+    for (SDL_Cursor* c : impl_->cursors) {
+        if (c) SDL_FreeCursor(c);
+    }
+    SDL_Quit();
+}
+
+WindowId SdlBackend::create_window(const WindowOptions& options) {
+    if (options.client_width <= 0 || options.client_height <= 0) {
+        throw BackendError("window size must be positive");
+    }
+    // Not resizable: SDL then gives the window manager equal minimum and maximum sizes.
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    switch (options.kind) {
+        case WindowKind::Main:
+            break;
+        case WindowKind::Dialog:
+            flags |= SDL_WINDOW_SKIP_TASKBAR;
+            break;
+        case WindowKind::Popup:
+            flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_TOOLTIP | SDL_WINDOW_SKIP_TASKBAR;
+            break;
+    }
+    SDL_Window* sdl =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         options.client_width, options.client_height, flags);
+    if (!sdl) throw BackendError(std::string("cannot create a window: ") + SDL_GetError());
+    WindowId id = SDL_GetWindowID(sdl);
+    Impl::Window& w = impl_->windows[id];
+    w.sdl = sdl;
+    w.kind = options.kind;
+    return id;
+}
+
+void SdlBackend::show_window(WindowId id) {
+    Impl::Window& w = impl_->get(id);
+    if (!w.placed) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(w.sdl, &width, &height);
+        // The frame size is known only once a window manager has framed a window; before that
+        // the client size stands for the outer size. Window managers place the frame's corner
+        // where a client asks, so the request is the outer top-left.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(w.sdl, &top, &left, &bottom, &right);
+        ScreenRect desktop = desktop_bounds();
+        Point at = centred_position({desktop.width, desktop.height},
+                                    {width + left + right, height + top + bottom});
+        SDL_SetWindowPosition(w.sdl, desktop.x + at.x, desktop.y + at.y);
+        w.placed = true;
+    }
+    SDL_ShowWindow(w.sdl);
+    w.shown = true;
+    if (w.focus_on_show || w.kind != WindowKind::Popup) {
+        w.focus_on_show = false;
+        impl_->give_focus(w);
+    }
+}
+
+void SdlBackend::hide_window(WindowId id) {
+    Impl::Window& w = impl_->get(id);
+    SDL_HideWindow(w.sdl);
+    w.shown = false;
+    if (w.modal_owner != kNoWindow && impl_->windows.count(w.modal_owner)) {
+        impl_->give_focus(impl_->get(w.modal_owner));
+    }
+}
+
+void SdlBackend::destroy_window(WindowId id) {
+    Impl::Window& w = impl_->get(id);
+    WindowId owner = w.modal_owner;
+    SDL_DestroyWindow(w.sdl);
+    impl_->windows.erase(id);
+    for (auto& [other_id, other] : impl_->windows) {
+        if (other.modal_owner == id) other.modal_owner = kNoWindow;
+    }
+    // Without a window manager nobody hands the focus back after a box closes.
+    if (owner != kNoWindow && impl_->windows.count(owner)) impl_->give_focus(impl_->get(owner));
+    std::erase_if(impl_->pending, [id](const Event& e) { return window_of(e) == id; });
+}
+
+void SdlBackend::set_title(WindowId id, std::string_view title) {
+    SDL_SetWindowTitle(impl_->get(id).sdl, std::string(title).c_str());
+}
+
+void SdlBackend::set_icon(WindowId id, const PixelView& icon) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(icon.pixels), icon.width, icon.height, 32, icon.stride * 4,
+        SDL_PIXELFORMAT_RGB888);
+    if (!surface) return;  // an icon is decoration; a failure must not stop the program
+    SDL_SetWindowIcon(impl_->get(id).sdl, surface);
+    SDL_FreeSurface(surface);
+}
+
+void SdlBackend::move_window(WindowId id, Point desktop_position) {
+    Impl::Window& w = impl_->get(id);
+    SDL_SetWindowPosition(w.sdl, desktop_position.x, desktop_position.y);
+    w.placed = true;
+}
+
+Point SdlBackend::client_origin(WindowId id) const {
+    Point p;
+    SDL_GetWindowPosition(impl_->get(id).sdl, &p.x, &p.y);
+    return p;
+}
+
+void SdlBackend::set_modal_for(WindowId modal, WindowId owner) {
+    Impl::Window& w = impl_->get(modal);
+    WindowId previous = w.modal_owner;
+    w.modal_owner = owner;
+    if (owner != kNoWindow) {
+        SDL_SetWindowModalFor(w.sdl, impl_->get(owner).sdl);
+        impl_->give_focus(w);
+    } else if (previous != kNoWindow && impl_->windows.count(previous)) {
+        impl_->give_focus(impl_->get(previous));
+    }
+}
+
+void SdlBackend::focus_window(WindowId id) {
+    impl_->give_focus(impl_->get(id));
+}
+
+void SdlBackend::present(WindowId id, const PixelView& frame) {
+    SDL_Window* sdl = impl_->get(id).sdl;
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl);
+    if (!surface) throw BackendError(std::string("no window surface: ") + SDL_GetError());
+    int width = std::min(frame.width, surface->w);
+    int height = std::min(frame.height, surface->h);
+    if (width > 0 && height > 0) {
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, frame.pixels, frame.stride * 4,
+                          surface->format->format, surface->pixels, surface->pitch);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    }
+    SDL_UpdateWindowSurface(sdl);
+}
+
+TimePoint SdlBackend::now() const {
+    return Clock::now();
+}
+
+void SdlBackend::Impl::translate_window_event(const SDL_WindowEvent& e) {
+    WindowId id = e.windowID;
+    auto it = windows.find(id);
+    if (it == windows.end()) return;
+    switch (e.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            // A window with a box open closes only through the box.
+            if (!blocked_by_modal(id)) pending.push_back(CloseRequestEvent{id});
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            // The surface still holds the last frame: show it at once, then let the program
+            // draw afresh if it wants.
+            if (SDL_GetWindowSurface(it->second.sdl)) SDL_UpdateWindowSurface(it->second.sdl);
+            pending.push_back(ExposeEvent{id});
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            pending.push_back(FocusEvent{id, true});
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            pending.push_back(FocusEvent{id, false});
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            pending.push_back(MouseLeaveEvent{id});
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            it->second.shown = true;
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            it->second.shown = false;
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlBackend::Impl::translate(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            pending.push_back(QuitRequestEvent{});
+            break;
+        case SDL_WINDOWEVENT:
+            translate_window_event(e.window);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (!accepts_input(e.key.windowID)) break;
+            auto key =
+                virtual_key_from_sdl(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
+            if (!key) break;
+            KeyModifiers mods = modifiers_from_sdl(e.key.keysym.mod);
+            bool down = e.type == SDL_KEYDOWN;
+            pending.push_back(
+                KeyEvent{e.key.windowID, *key, mods, down, down && e.key.repeat != 0});
+            // With no window manager to take Alt+F4, the program sees it and must close itself.
+            if (down && *key == VK_F4 && mods.alt && !mods.ctrl && !mods.shift && !e.key.repeat) {
+                pending.push_back(CloseRequestEvent{e.key.windowID});
+            }
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            if (!accepts_input(e.text.windowID)) break;
+            if (is_shortcut_text(SDL_GetModState())) break;
+            std::string_view text(e.text.text);
+            // One character per event: split UTF-8 at lead bytes.
+            std::size_t start = 0;
+            for (std::size_t i = 1; i <= text.size(); ++i) {
+                if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+                    pending.push_back(
+                        TextEvent{e.text.windowID, std::string(text.substr(start, i - start))});
+                    start = i;
+                }
+            }
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            if (!accepts_input(e.motion.windowID)) break;
+            pending.push_back(MouseMoveEvent{e.motion.windowID, e.motion.x, e.motion.y,
+                                             modifiers_from_sdl(SDL_GetModState()),
+                                             buttons_from_state(e.motion.state)});
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (!accepts_input(e.button.windowID)) break;
+            MouseButton button;
+            switch (e.button.button) {
+                case SDL_BUTTON_LEFT:
+                    button = MouseButton::Left;
+                    break;
+                case SDL_BUTTON_RIGHT:
+                    button = MouseButton::Right;
+                    break;
+                case SDL_BUTTON_MIDDLE:
+                    button = MouseButton::Middle;
+                    break;
+                default:
+                    return;
+            }
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            pending.push_back(
+                MouseButtonEvent{e.button.windowID, e.button.x, e.button.y, button, down,
+                                 modifiers_from_sdl(SDL_GetModState()),
+                                 down ? clicks_as_windows_reports(e.button.clicks) : 1});
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (!accepts_input(e.wheel.windowID)) break;
+            int delta = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            if (delta != 0) {
+                pending.push_back(MouseWheelEvent{e.wheel.windowID, delta,
+                                                  modifiers_from_sdl(SDL_GetModState())});
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+std::optional<Event> SdlBackend::wait_event(std::optional<TimePoint> deadline) {
+    for (;;) {
+        if (quit_signalled) {
+            quit_signalled = 0;
+            return QuitRequestEvent{};
+        }
+        if (!impl_->pending.empty()) {
+            Event event = std::move(impl_->pending.front());
+            impl_->pending.pop_front();
+            return event;
+        }
+        int timeout = kMaxWaitSliceMs;
+        if (deadline) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now()).count();
+            if (left <= 0) {
+                // Deadline passed: still hand out what already waits, but do not sleep.
+                SDL_Event e;
+                if (SDL_PollEvent(&e)) {
+                    impl_->translate(e);
+                    continue;
+                }
+                return std::nullopt;
+            }
+            timeout = static_cast<int>(std::min<long long>(left, kMaxWaitSliceMs));
+        }
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, timeout)) impl_->translate(e);
+    }
+}
+
+std::string SdlBackend::clipboard_text() {
+    char* text = SDL_GetClipboardText();
+    if (!text) return {};
+    std::string result(text);
+    SDL_free(text);
+    return result;
+}
+
+void SdlBackend::set_clipboard_text(std::string_view utf8) {
+    SDL_SetClipboardText(std::string(utf8).c_str());
+}
+
+void SdlBackend::set_cursor(CursorShape shape) {
+    static constexpr SDL_SystemCursor system_cursor[] = {
+        SDL_SYSTEM_CURSOR_ARROW,  SDL_SYSTEM_CURSOR_WAIT,   SDL_SYSTEM_CURSOR_HAND,
+        SDL_SYSTEM_CURSOR_IBEAM,  SDL_SYSTEM_CURSOR_SIZEWE, SDL_SYSTEM_CURSOR_SIZENS,
+        SDL_SYSTEM_CURSOR_SIZEALL};
+    auto index = static_cast<std::size_t>(shape);
+    if (index >= impl_->cursors.size()) return;
+    SDL_Cursor*& cursor = impl_->cursors[index];
+    if (!cursor) cursor = SDL_CreateSystemCursor(system_cursor[index]);
+    if (cursor) SDL_SetCursor(cursor);
+}
+
+ScreenRect SdlBackend::desktop_bounds() const {
+    int displays = SDL_GetNumVideoDisplays();
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) != 0) continue;
+        if (!any) {
+            left = r.x, top = r.y, right = r.x + r.w, bottom = r.y + r.h;
+            any = true;
+        } else {
+            left = std::min(left, r.x), top = std::min(top, r.y);
+            right = std::max(right, r.x + r.w), bottom = std::max(bottom, r.y + r.h);
+        }
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+}  // namespace platform
