@@ -1,12 +1,10 @@
-#include <chrono>
 #include <random>
 
-#include "engine/table_admin.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/progress.h"
 #include "tools/sample_generator.h"
-#include "tools/station_layout.h"
+#include "tools/sample_table.h"
 
 namespace tools {
 
@@ -29,27 +27,11 @@ int run_sample(const std::vector<std::string>& args, Console& console) {
         console.err << "sample: seed " << seed << '\n';
     }
 
-    auto start = std::chrono::steady_clock::now();
-    engine::BulkLoader loader(line.positional[0], station_fields(), station_tag());
-    SampleGenerator generator(seed, count);
-    Progress progress(console.err, console.err_is_terminal, "sample: stations made", count);
-    while (!generator.done()) {
-        StationText s = generator.next();
-        engine::Record record = loader.blank_record();
-        // Field positions as station_fields() lists them.
-        record.set(0, s.znak);
-        record.set(1, s.adres);
-        record.set(2, s.imie);
-        record.set(3, s.lok);
-        record.set(4, s.woj);
-        loader.add(record);
-        progress.update(generator.produced());
-    }
-    progress.finish();
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) {
-        console.err << "sample: building the index\n";
-    }
-    loader.finish();
+    Progress progress(console.err, console.err_is_terminal, "sample: stations written", count);
+    write_sample_table(line.positional[0], seed, count, [&](std::uint64_t written) {
+        progress.update(written);
+        if (written == count) progress.note("sample: building the index");
+    });
     return kExitOk;
 }
 

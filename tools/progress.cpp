@@ -40,6 +40,12 @@ void Progress::finish() {
     shown_ = false;
 }
 
+void Progress::note(const std::string& text) {
+    if (Clock::now() - start_ < std::chrono::seconds(1)) return;
+    finish();
+    err_ << text << std::endl;
+}
+
 bool stderr_is_terminal() {
     return isatty(STDERR_FILENO) == 1;
 }

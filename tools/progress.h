@@ -23,6 +23,8 @@ class Progress {
     void update(std::uint64_t done);
     // Ends the progress line, if one was shown.
     void finish();
+    // Says on a line of its own what comes next, when the work has already taken a while.
+    void note(const std::string& text);
 
   private:
     void show(std::uint64_t done);

@@ -1,0 +1,61 @@
+// Resident memory of a process holding a large station table open, as the program holds it:
+// the table opened on its index and the record window filled.
+//
+// usage: eterspis-memory-probe [COUNT]      (default 1000000 stations)
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "bench_tables.h"
+#include "bound_cursor.h"
+
+namespace {
+
+// A figure of /proc/self/status, in KiB ("VmRSS", "VmHWM").
+long status_kib(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
+    }
+    return -1;
+}
+
+void print(const char* when) {
+    std::printf("%-34s VmRSS %7.1f MiB   VmHWM %7.1f MiB\n", when, status_kib("VmRSS") / 1024.0,
+                status_kib("VmHWM") / 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::uint64_t count = argc > 1 ? std::stoull(argv[1]) : 1'000'000;
+    // A missing table is made by a child process, so that making it does not count here.
+    pid_t child = fork();
+    if (child == 0) {
+        bench::cached_sample_table(count);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::cerr << "could not make the table\n";
+        return 1;
+    }
+    const auto dbf = bench::cached_sample_table(count);
+
+    print("before opening");
+    bench::BoundCursor cursor(dbf);
+    cursor.open();
+    print("table open, window filled");
+    cursor.table.Last();
+    cursor.table.MoveBy(-bench::kWindowRows);
+    print("after Last and a page back");
+    bool found = cursor.table.Locate("ZNAK", "SP0NONE", station::loCaseInsensitive);
+    print(found ? "after a search (found)" : "after a search that found nothing");
+    std::printf("stations: %llu\n", static_cast<unsigned long long>(count));
+    return 0;
+}
