@@ -52,6 +52,10 @@ struct SdlBackend::Impl {
     std::map<WindowId, Window> windows;
     std::deque<Event> pending;
     std::array<SDL_Cursor*, 7> cursors{};
+    // Modifier state as of the event being translated. SDL's own state is that of the last
+    // event pumped, which may lie after a queued text event: Alt released after Alt+Z would
+    // otherwise let the "z" through.
+    Uint16 modifiers = KMOD_NONE;
     struct sigaction old_term {};
     struct sigaction old_hup {};
 
@@ -272,6 +276,8 @@ void SdlBackend::Impl::translate_window_event(const SDL_WindowEvent& e) {
             pending.push_back(ExposeEvent{id});
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            // Keys pressed or released elsewhere were not seen; start from SDL's state.
+            modifiers = static_cast<Uint16>(SDL_GetModState());
             pending.push_back(FocusEvent{id, true});
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -301,6 +307,7 @@ void SdlBackend::Impl::translate(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            modifiers = e.key.keysym.mod;
             if (!accepts_input(e.key.windowID)) break;
             auto key =
                 virtual_key_from_sdl(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
@@ -317,7 +324,7 @@ void SdlBackend::Impl::translate(const SDL_Event& e) {
         }
         case SDL_TEXTINPUT: {
             if (!accepts_input(e.text.windowID)) break;
-            if (is_shortcut_text(SDL_GetModState())) break;
+            if (is_shortcut_text(modifiers)) break;
             std::string_view text(e.text.text);
             // One character per event: split UTF-8 at lead bytes.
             std::size_t start = 0;
@@ -333,7 +340,7 @@ void SdlBackend::Impl::translate(const SDL_Event& e) {
         case SDL_MOUSEMOTION:
             if (!accepts_input(e.motion.windowID)) break;
             pending.push_back(MouseMoveEvent{e.motion.windowID, e.motion.x, e.motion.y,
-                                             modifiers_from_sdl(SDL_GetModState()),
+                                             modifiers_from_sdl(modifiers),
                                              buttons_from_state(e.motion.state)});
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -356,7 +363,7 @@ void SdlBackend::Impl::translate(const SDL_Event& e) {
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
             pending.push_back(
                 MouseButtonEvent{e.button.windowID, e.button.x, e.button.y, button, down,
-                                 modifiers_from_sdl(SDL_GetModState()),
+                                 modifiers_from_sdl(modifiers),
                                  down ? clicks_as_windows_reports(e.button.clicks) : 1});
             break;
         }
@@ -364,8 +371,8 @@ void SdlBackend::Impl::translate(const SDL_Event& e) {
             if (!accepts_input(e.wheel.windowID)) break;
             int delta = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
             if (delta != 0) {
-                pending.push_back(MouseWheelEvent{e.wheel.windowID, delta,
-                                                  modifiers_from_sdl(SDL_GetModState())});
+                pending.push_back(
+                    MouseWheelEvent{e.wheel.windowID, delta, modifiers_from_sdl(modifiers)});
             }
             break;
         }

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/sdl_backend.h"
+#include "ui/png.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// One private X server for the whole suite. -displayfd lets Xvfb pick a free display itself, so
+// parallel test runs never collide on a number.
+class XvfbServer {
+  public:
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen",  "0",
+                              "1024x768x24", "-nolisten",  "tcp",      "-noreset", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        int error =
+            posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (error != 0) {
+            close(fds[0]);
+            pid_ = 0;
+            return false;
+        }
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return false;
+        display_ = ":" + number;
+        return true;
+    }
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = 0;
+        }
+    }
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+XvfbServer server;
+bool server_running = false;
+
+class SdlOnXvfb : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (system("command -v Xvfb >/dev/null 2>&1") != 0) return;
+        server_running = server.start();
+        if (server_running) setenv("DISPLAY", server.display().c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    static void TearDownTestSuite() { server.stop(); }
+
+    void SetUp() override {
+        if (!server_running) GTEST_SKIP() << "Xvfb is not installed or did not start";
+        backend_ = std::make_unique<SdlBackend>();
+    }
+
+    // Events until `done` says enough or 10 s pass.
+    template <typename Done>
+    std::vector<Event> collect(Done done) {
+        std::vector<Event> events;
+        TimePoint give_up = backend_->now() + 10s;
+        while (!done(events) && backend_->now() < give_up) {
+            if (auto e = backend_->wait_event(backend_->now() + 100ms)) events.push_back(*e);
+        }
+        return events;
+    }
+
+    void run(const std::string& command) {
+        std::string line = "DISPLAY=" + server.display() + " " + command + " >/dev/null 2>&1";
+        ASSERT_EQ(system(line.c_str()), 0) << line;
+    }
+
+    std::unique_ptr<SdlBackend> backend_;
+};
+
+template <typename T>
+bool contains(const std::vector<Event>& events, const T& wanted) {
+    for (const Event& e : events) {
+        if (auto p = std::get_if<T>(&e); p && *p == wanted) return true;
+    }
+    return false;
+}
+
+TEST_F(SdlOnXvfb, ShowsPresentedFramesCentredOnTheScreen) {
+    WindowId window = backend_->create_window({"ETERSPIS", 623, 410});
+    EXPECT_EQ(backend_->desktop_bounds(), (ScreenRect{0, 0, 1024, 768}));
+    backend_->show_window(window);
+
+    std::vector<std::uint32_t> frame(623 * 410, 0x336699);
+    for (int y = 30; y < 40; ++y) {
+        for (int x = 20; x < 30; ++x) frame[y * 623 + x] = 0xFF0000;
+    }
+    frame[409 * 623 + 622] = 0x00FF00;  // the last pixel: the frame is not cut short
+    PixelView view{frame.data(), 623, 410, 623};
+    backend_->present(window, view);
+    collect([&](const std::vector<Event>& events) {
+        return std::any_of(events.begin(), events.end(),
+                           [](const Event& e) { return std::holds_alternative<ExposeEvent>(e); });
+    });
+    backend_->present(window, view);
+
+    // No window manager, so no frame: the client area itself is centred.
+    Point origin = backend_->client_origin(window);
+    EXPECT_EQ(origin, (Point{(1024 - 623) / 2, (768 - 410) / 2}));
+
+    fs::path shot = fs::temp_directory_path() / ("xvfb-root-" + std::to_string(getpid()) + ".png");
+    run("import -window root " + shot.string());
+    ui::Image screen = ui::load_png(shot);
+    fs::remove(shot);
+    ASSERT_EQ(screen.width, 1024);
+    EXPECT_EQ(screen.at(origin.x + 25, origin.y + 35), 0xFF0000u);
+    EXPECT_EQ(screen.at(origin.x + 100, origin.y + 100), 0x336699u);
+    EXPECT_EQ(screen.at(origin.x, origin.y), 0x336699u);
+    EXPECT_EQ(screen.at(origin.x + 622, origin.y + 409), 0x00FF00u);
+    EXPECT_NE(screen.at(origin.x - 1, origin.y), 0x336699u) << "the window is larger than asked";
+}
+
+TEST_F(SdlOnXvfb, KeysAndClicksArriveAsWindowsWouldReportThem) {
+    WindowId window = backend_->create_window({"ETERSPIS", 623, 410});
+    backend_->show_window(window);
+    Point origin = backend_->client_origin(window);
+    // Without a window manager the keyboard follows the pointer.
+    run("xdotool mousemove " + std::to_string(origin.x + 200) + " " +
+        std::to_string(origin.y + 128));
+    run("xdotool click 1");
+    run("xdotool key alt+z");
+    run("xdotool type a");
+    run("xdotool key KP_Enter");
+    // A Polish letter typed with AltGr (right Alt) is text, not a shortcut.
+    run("setxkbmap pl");
+    run("xdotool type ą");
+    run("xdotool key alt+F4");
+
+    std::vector<Event> events = collect([&](const std::vector<Event>& events) {
+        return contains(events, CloseRequestEvent{window});
+    });
+    EXPECT_TRUE(
+        contains(events, MouseButtonEvent{window, 200, 128, MouseButton::Left, true, {}, 1}));
+    EXPECT_TRUE(contains(events, KeyEvent{window, 'Z', {.alt = true}, true, false}));
+    EXPECT_FALSE(contains(events, TextEvent{window, "z"})) << "Alt+Z must not type a letter";
+    EXPECT_TRUE(contains(events, TextEvent{window, "a"}));
+    EXPECT_TRUE(contains(events, KeyEvent{window, VK_RETURN, {}, true, false}));
+    EXPECT_TRUE(contains(events, TextEvent{window, "ą"}));
+    EXPECT_TRUE(contains(events, KeyEvent{window, 'A', {.alt_gr = true}, true, false}));
+    EXPECT_TRUE(contains(events, CloseRequestEvent{window}));
+}
+
+TEST_F(SdlOnXvfb, TerminationSignalEndsAWaitAsAQuitRequest) {
+    backend_->create_window({"ETERSPIS", 100, 100});
+    std::thread sender([] {
+        std::this_thread::sleep_for(100ms);
+        kill(getpid(), SIGTERM);
+    });
+    std::optional<Event> event = backend_->wait_event(std::nullopt);  // no deadline at all
+    sender.join();
+    ASSERT_TRUE(event);
+    EXPECT_TRUE(std::holds_alternative<QuitRequestEvent>(*event));
+}
+
+}  // namespace
+}  // namespace platform
