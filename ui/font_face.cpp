@@ -87,8 +87,10 @@ struct FontFace::FaceHandle {
     }
 };
 
-FontFace::FontFace(const Font& font)
-    : face_(std::make_unique<FaceHandle>()), substitute_(substitute_for(font.name)) {
+FontFace::FontFace(const Font& font) : FontFace(font, substitute_for(font.name)) {}
+
+FontFace::FontFace(const Font& font, const FontSubstitute& substitute)
+    : face_(std::make_unique<FaceHandle>()), substitute_(substitute) {
     if (FT_New_Face(freetype(), substitute_.file.c_str(), 0, &face_->face) != 0) {
         face_->face = nullptr;
         throw FontLoadError("cannot load the font file " + substitute_.file + " for \"" +
@@ -278,6 +280,8 @@ int FontFace::advance_width(std::string_view utf8) const {
 const FontFace& resolve_font(const Font& font) {
     // Keyed by what changes the glyphs or metrics; the colour is the caller's business.
     using Key = std::tuple<std::string, int, bool, bool>;
+    // The library first, so that at exit it outlives the faces in the cache.
+    static FT_Library library [[maybe_unused]] = freetype();
     static std::map<Key, std::unique_ptr<FontFace>> cache;
     const FontSubstitute& s = substitute_for(font.name);
     Key key{s.file, font.height, font.style.bold, font.style.italic};

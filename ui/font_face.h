@@ -29,6 +29,8 @@ class FontFace {
   public:
     // Loads the substitute file for `font`. Throws FontLoadError naming the file.
     explicit FontFace(const Font& font);
+    // Loads `font` from the given substitute instead of the table's.
+    FontFace(const Font& font, const FontSubstitute& substitute);
     ~FontFace();
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
@@ -53,7 +55,7 @@ class FontFace {
 
     struct FaceHandle;
     std::unique_ptr<FaceHandle> face_;
-    const FontSubstitute& substitute_;
+    FontSubstitute substitute_;
     FontMetrics metrics_;
     bool synthetic_bold_ = false;
     bool synthetic_italic_ = false;  // sheared rows (bitmap faces)
