@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,11 @@ class TableCore;
 class IndexCursor {
   public:
     IndexCursor(detail::TableCore& table, TagHandle tag);
+    IndexCursor(const IndexCursor& other);
+    IndexCursor& operator=(const IndexCursor& other);
+    IndexCursor(IndexCursor&&) noexcept;
+    IndexCursor& operator=(IndexCursor&&) noexcept;
+    ~IndexCursor();
 
     bool first();
     bool last();
@@ -39,25 +45,17 @@ class IndexCursor {
     const TagHandle& tag() const { return tag_; }
 
   private:
-    struct Step {
-        uint32_t page;  // block's page number
-        uint32_t item;  // item index inside the block (interior: child slot, n = right-most)
-    };
+    struct State;
     enum class Direction { Forward, Backward };
 
-    bool descend_edge(Direction direction);
-    bool descend_to(const Entry& target);
-    bool step(Direction direction);
-    bool settle(Direction direction);
-    bool stale() const;
-    bool resync();
-    std::optional<Entry> entry_at_path() const;
+    bool skip_dead(State& state, Direction direction);
+    bool move(Direction direction);
+    bool resync(State& state, bool& landed_after);
 
     detail::TableCore* table_;
     TagHandle tag_;
-    std::vector<Step> path_;
+    std::unique_ptr<State> state_;
     std::optional<Entry> current_;
-    uint64_t generation_ = 0;
 };
 
 }  // namespace engine

@@ -52,6 +52,9 @@ std::vector<Finding> check(const std::filesystem::path& path);
 // A unique tag keeps only the first record (by record number) of live duplicates. Holds the
 // table and index locks while it works.
 void reindex(const std::filesystem::path& path);
+// Builds a new production index with the one tag `tag`, replacing any index the table has (its
+// other tags are dropped). For a table whose index is missing or beyond repair.
+void reindex(const std::filesystem::path& path, const TagSpec& tag);
 
 // Fast creation of a large table: records are written in order with large writes, and the
 // index is built bottom-up from the sorted keys at the end. Duplicate keys in a unique tag

@@ -1,0 +1,112 @@
+#include "engine/index_cursor.h"
+
+#include "engine/key_compare.h"
+#include "engine/mdx_tag.h"
+#include "engine/table_core.h"
+
+namespace engine {
+
+struct IndexCursor::State {
+    mdx::TreeWalker walker;
+    uint64_t generation = 0;
+};
+
+IndexCursor::IndexCursor(detail::TableCore& table, TagHandle tag)
+    : table_(&table), tag_(std::move(tag)) {}
+
+IndexCursor::IndexCursor(const IndexCursor& other)
+    : table_(other.table_),
+      tag_(other.tag_),
+      state_(other.state_ ? std::make_unique<State>(*other.state_) : nullptr),
+      current_(other.current_) {}
+
+IndexCursor& IndexCursor::operator=(const IndexCursor& other) {
+    if (this != &other) *this = IndexCursor(other);
+    return *this;
+}
+
+IndexCursor::IndexCursor(IndexCursor&&) noexcept = default;
+IndexCursor& IndexCursor::operator=(IndexCursor&&) noexcept = default;
+IndexCursor::~IndexCursor() = default;
+
+bool IndexCursor::skip_dead(State& state, Direction direction) {
+    while (!table_->live(state.walker.recno())) {
+        const bool moved =
+            direction == Direction::Forward ? state.walker.next() : state.walker.prior();
+        if (!moved) return false;
+    }
+    return true;
+}
+
+namespace {
+bool has_tag(detail::TableCore& table, const TagHandle& tag) {
+    return table.has_index() && tag.slot < table.index().tags().size();
+}
+}  // namespace
+
+bool IndexCursor::first() {
+    if (!has_tag(*table_, tag_)) return false;
+    State s{mdx::TreeWalker(table_->index(), tag_.slot), table_->generation()};
+    if (!s.walker.first() || !skip_dead(s, Direction::Forward)) return false;
+    current_ = s.walker.entry();
+    state_ = std::make_unique<State>(std::move(s));
+    return true;
+}
+
+bool IndexCursor::last() {
+    if (!has_tag(*table_, tag_)) return false;
+    State s{mdx::TreeWalker(table_->index(), tag_.slot), table_->generation()};
+    if (!s.walker.last() || !skip_dead(s, Direction::Backward)) return false;
+    current_ = s.walker.entry();
+    state_ = std::make_unique<State>(std::move(s));
+    return true;
+}
+
+bool IndexCursor::seek(const Entry& target) {
+    if (!has_tag(*table_, tag_)) return false;
+    State s{mdx::TreeWalker(table_->index(), tag_.slot), table_->generation()};
+    if (s.walker.seek(target.key_bytes, target.recno) && skip_dead(s, Direction::Forward)) {
+        current_ = s.walker.entry();
+        state_ = std::make_unique<State>(std::move(s));
+        return true;
+    }
+    return last();
+}
+
+bool IndexCursor::next() {
+    return move(Direction::Forward);
+}
+bool IndexCursor::prior() {
+    return move(Direction::Backward);
+}
+
+bool IndexCursor::move(Direction direction) {
+    if (!current_ || !state_ || !has_tag(*table_, tag_)) return false;
+    const bool forward = direction == Direction::Forward;
+    if (state_->generation == table_->generation()) {
+        State s = *state_;
+        if (!(forward ? s.walker.next() : s.walker.prior()) || !skip_dead(s, direction))
+            return false;
+        current_ = s.walker.entry();
+        *state_ = std::move(s);
+        return true;
+    }
+    // The index changed: find our entry again (or where it was) instead of trusting the path.
+    State s{mdx::TreeWalker(table_->index(), tag_.slot), table_->generation()};
+    const bool found = s.walker.seek(current_->key_bytes, current_->recno);
+    if (forward) {
+        if (!found) return false;
+        const bool same = s.walker.recno() == current_->recno &&
+                          compare_keys(s.walker.key(), current_->key_bytes) == 0;
+        // When our entry is gone the walker already stands on the one after it.
+        if (same && !s.walker.next()) return false;
+    } else {
+        if (!(found ? s.walker.prior() : s.walker.last())) return false;
+    }
+    if (!skip_dead(s, direction)) return false;
+    current_ = s.walker.entry();
+    *state_ = std::move(s);
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#include "engine/locks.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "engine/engine_error.h"
+
+namespace engine::locks {
+
+namespace {
+
+int set_lock(int fd, short type, uint64_t offset, uint64_t length) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(offset);
+    lock.l_len = static_cast<off_t>(length);
+    lock.l_pid = 0;  // required by open-file-description locks
+    // Open-file-description locks belong to the descriptor, not the process, so closing
+    // another descriptor of the same file does not drop them.
+    return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+}  // namespace
+
+bool try_lock(int fd, uint64_t offset, uint64_t length, Patience patience) {
+    const int attempts = patience == Patience::Short ? 5 : 200;
+    const auto pause = std::chrono::milliseconds(patience == Patience::Short ? 20 : 5);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (set_lock(fd, F_WRLCK, offset, length) == 0) return true;
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+            throw EDBEngineError(ErrorCode::LockFailed,
+                                 std::string("Cannot lock: ") + std::strerror(errno) + ".", {});
+        std::this_thread::sleep_for(pause);
+    }
+    return false;
+}
+
+void unlock(int fd, uint64_t offset, uint64_t length) {
+    set_lock(fd, F_UNLCK, offset, length);
+}
+
+}  // namespace engine::locks

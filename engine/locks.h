@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+namespace engine::locks {
+
+// Byte-range locks at the offsets dBASE-compatible programs use, so that they and we see each
+// other's locks. The bytes lie far past any real data and are never read or written.
+constexpr uint64_t kBase = 0xEFFFFFFE;   // header lock byte; record r is locked at kBase - r
+constexpr uint64_t kAppend = kBase + 1;  // held while a record is being appended
+constexpr uint64_t kIndex = kBase;       // on the .mdx: held while keys are inserted or removed
+constexpr uint32_t kMaxRecords = 1'000'000'000;  // dBASE's limit, keeps record bytes below kBase
+
+inline uint64_t record_offset(uint32_t recno) {
+    return kBase - recno;
+}
+
+// How long to keep trying before giving up; waits never block the caller for long.
+enum class Patience {
+    Short,  // record locks: held for a whole edit, so a refusal is reported at once
+    Long,   // header, append and index locks: held only for one write, worth waiting for
+};
+
+// Takes an exclusive open-file-description lock on [offset, offset + length) of fd. Returns
+// false when another descriptor (in this or another process) holds a conflicting lock.
+// Throws EDBEngineError for other failures.
+bool try_lock(int fd, uint64_t offset, uint64_t length, Patience patience);
+void unlock(int fd, uint64_t offset, uint64_t length);
+
+}  // namespace engine::locks

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/block_cache.h"
+#include "engine/file_io.h"
+#include "engine/mdx_header.h"
+#include "engine/mdx_node.h"
+
+namespace engine::mdx {
+
+// One tag as the index file describes it.
+struct Tag {
+    TagEntry entry;
+    TagHeader header;
+    std::string header_image;  // the tag header block as read, rewritten with state changes
+    NodeGeometry geometry;
+};
+
+// A node block read from the file, with the block kept alive while it is looked at.
+struct NodeRef {
+    BlockCache::Block block;
+    NodeView view;
+};
+
+// An open production index file: its header, tag table and tag headers, a bounded cache of
+// node blocks, and block allocation with the free list. Changing the tree is MdxTree's job; this
+// class only reads and writes whole blocks and header fields.
+class MdxFile {
+  public:
+    // Opens and reads the headers; throws EDBEngineError naming the file when they are unusable.
+    MdxFile(const std::filesystem::path& path, File file);
+
+    const std::filesystem::path& path() const { return path_; }
+    bool writable() const { return file_.writable(); }
+    const FileHeader& header() const { return header_; }
+    // Pages 0-3 as read: the file header and the tag table.
+    const std::string& header_image() const { return header_image_; }
+    const std::vector<Tag>& tags() const { return tags_; }
+    Tag& tag(size_t slot) { return tags_.at(slot); }
+    File& file() { return file_; }
+
+    // The node at `page` of tag `slot`, checked: a page outside the file, not on a block
+    // boundary, or holding more keys than fit is an IndexCorrupt error.
+    NodeRef node(size_t slot, uint32_t page);
+    // `blocks` neighbouring blocks from `page` on, read at once and not cached (for scans that
+    // pass over every leaf once). Every page must be a valid block page.
+    std::string read_run(uint32_t page, uint32_t blocks);
+    // Number of blocks the file may hold; bounds every walk so damaged trees cannot loop.
+    uint32_t block_limit() const;
+
+    // Re-reads the headers and drops every cached block (the file may have changed).
+    void reload();
+    // True when the path now names another file (the index was rebuilt and renamed).
+    bool replaced_on_disk() const;
+    // Opens the file the path names now and reads it afresh.
+    void reopen();
+    void clear_cache() { cache_.clear(); }
+
+    // Changes; the caller holds the index lock and writes in a crash-safe order.
+    // A block for tag `slot`: the head of the free list, else a new one at the end. Only the
+    // in-memory header changes; write_file_header() must follow before the block is linked.
+    uint32_t allocate_block(size_t slot);
+    // Puts a block on the free list (writes the block; the header follows later).
+    void free_block(size_t slot, uint32_t page);
+    void write_node(uint32_t page, std::string image);
+    void write_file_header();
+    void write_tag_header(size_t slot);
+    void sync() { file_.sync(); }
+
+    [[noreturn]] void corrupt(const std::string& reason) const;
+
+  private:
+    void read_headers();
+
+    std::filesystem::path path_;
+    File file_;
+    std::string header_image_;
+    FileHeader header_;
+    std::vector<Tag> tags_;
+    BlockCache cache_;
+};
+
+}  // namespace engine::mdx

@@ -1,0 +1,83 @@
+#include "engine/mdx_scan.h"
+
+#include "engine/mdx_tag.h"
+
+namespace engine::mdx {
+
+namespace {
+
+// Largest run of neighbouring blocks read at once (64 KiB with 1 KiB blocks).
+constexpr uint32_t kMaxRun = 64;
+
+class LeafScan {
+  public:
+    LeafScan(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit)
+        : file_(file), slot_(slot), visit_(visit), geometry_(file.tags()[slot].geometry) {}
+
+    bool run() { return node(file_.tags()[slot_].header.root, 0); }
+
+  private:
+    void count_leaf() {
+        if (++leaves_ > file_.block_limit())
+            file_.corrupt("Tag " + file_.tags()[slot_].entry.name + ": the tree leads in a loop.");
+    }
+
+    bool node(uint32_t page, size_t depth) {
+        if (depth >= kMaxDepth)
+            file_.corrupt("Tag " + file_.tags()[slot_].entry.name + ": the tree is too deep.");
+        NodeRef ref = file_.node(slot_, page);
+        if (ref.view.leaf()) {
+            count_leaf();
+            return visit_(ref.view);
+        }
+        return children(ref.view, depth + 1);
+    }
+
+    bool children(const NodeView& parent, size_t depth) {
+        if (depth >= kMaxDepth)
+            file_.corrupt("Tag " + file_.tags()[slot_].entry.name + ": the tree is too deep.");
+        const FileHeader& h = file_.header();
+        const size_t count = parent.child_count();
+        size_t i = 0;
+        while (i < count) {
+            // A run of children on consecutive blocks is read in one go.
+            const uint32_t first = parent.child(i);
+            if (!valid_block_page(first, h)) return node(first, depth);  // reports the damage
+            uint32_t run = 1;
+            while (i + run < count && run < kMaxRun &&
+                   parent.child(i + run) == first + run * h.block_pages &&
+                   valid_block_page(parent.child(i + run), h))
+                ++run;
+            const std::string data = file_.read_run(first, run);
+            for (uint32_t k = 0; k < run; ++k) {
+                std::string_view block(data.data() + size_t{k} * h.block_bytes, h.block_bytes);
+                if (auto reason = NodeView::check(block, geometry_))
+                    file_.corrupt("Tag " + file_.tags()[slot_].entry.name + ": page " +
+                                  std::to_string(first + k * h.block_pages) + ": " + *reason + ".");
+                NodeView child(block, geometry_);
+                if (child.leaf()) {
+                    count_leaf();
+                    if (visit_(child)) return true;
+                } else if (children(child, depth + 1)) {
+                    return true;
+                }
+            }
+            i += run;
+        }
+        return false;
+    }
+
+    MdxFile& file_;
+    size_t slot_;
+    const std::function<bool(const NodeView&)>& visit_;
+    const NodeGeometry& geometry_;
+    uint32_t leaves_ = 0;
+};
+
+}  // namespace
+
+bool scan_leaves(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit) {
+    return LeafScan(file, slot, visit).run();
+}
+
+}  // namespace engine::mdx

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "engine/mdx_file.h"
+
+namespace engine::mdx {
+
+// Visits every leaf of a tag in key order, for searches that pass over all keys. Leaves that
+// lie next to each other in the file are read with one read and are not cached, so a scan
+// neither thrashes the block cache nor grows memory. `visit` returns true to stop the scan;
+// scan_leaves then returns true as well. Damaged trees end in an IndexCorrupt error.
+bool scan_leaves(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit);
+
+}  // namespace engine::mdx

@@ -1,0 +1,79 @@
+#include "engine/table.h"
+
+#include "engine/table_core.h"
+
+namespace engine {
+
+Table::Table(std::unique_ptr<detail::TableCore> core) : core_(std::move(core)) {}
+Table::Table(Table&&) noexcept = default;
+Table& Table::operator=(Table&&) noexcept = default;
+// Closing the files releases every lock this handle holds.
+Table::~Table() = default;
+
+Table Table::open(const std::filesystem::path& path) {
+    return Table(detail::TableCore::open(path));
+}
+
+bool Table::read_only() const {
+    return core_->read_only();
+}
+const std::filesystem::path& Table::path() const {
+    return core_->path();
+}
+const std::optional<std::filesystem::path>& Table::index_path() const {
+    return core_->index_path();
+}
+const std::vector<FieldInfo>& Table::fields() const {
+    return core_->layout()->fields;
+}
+std::optional<size_t> Table::field_index(std::string_view name) const {
+    return core_->field_index(name);
+}
+std::optional<TagHandle> Table::find_tag(std::string_view name) const {
+    return core_->find_tag(name);
+}
+std::vector<TagHandle> Table::tags() const {
+    return core_->tags();
+}
+uint32_t Table::record_count() const {
+    return core_->record_count();
+}
+Record Table::read(uint32_t recno) {
+    return core_->read(recno);
+}
+Record Table::blank_record() const {
+    return Record::blank(core_->layout());
+}
+std::string Table::key_of(const TagHandle& tag, const Record& record) const {
+    return core_->key_of(tag, record);
+}
+IndexCursor Table::cursor(const TagHandle& tag) {
+    return IndexCursor(*core_, tag);
+}
+std::optional<Entry> Table::locate_case_insensitive(const TagHandle& tag, size_t field,
+                                                    std::string_view utf8_text) {
+    return core_->locate_case_insensitive(tag, field, utf8_text);
+}
+uint32_t Table::append(const Record& record) {
+    return core_->append(record);
+}
+void Table::update(uint32_t recno, const Record& before, const Record& after) {
+    core_->update(recno, before, after);
+}
+bool Table::remove(uint32_t recno) {
+    return core_->remove(recno);
+}
+void Table::lock_record(uint32_t recno) {
+    core_->lock_record(recno);
+}
+void Table::unlock_record(uint32_t recno) {
+    core_->unlock_record(recno);
+}
+bool Table::holds_lock(uint32_t recno) const {
+    return core_->holds_lock(recno);
+}
+void Table::refresh() {
+    core_->refresh();
+}
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/dbf_header.h"
+#include "engine/file_io.h"
+#include "engine/mdx_file.h"
+#include "engine/record.h"
+#include "engine/tag_handle.h"
+
+namespace engine::detail {
+
+// How strictly an opened table is checked: the program refuses damaged headers, the checking
+// tool wants to see as much as it can and report it.
+enum class OpenMode {
+    Program,  // the program: damaged headers are errors
+    Inspect,  // the checking tool: read only, as much as can be read
+    Repair,   // rebuilding the index: an unreadable index file is left aside
+};
+
+// The state behind a Table: the table file and its header, the production index, the record
+// locks held, and a generation number that changes whenever cached index pages may be stale.
+class TableCore {
+  public:
+    static std::unique_ptr<TableCore> open(const std::filesystem::path& path,
+                                           OpenMode mode = OpenMode::Program);
+
+    // ---- reading
+    const std::filesystem::path& path() const { return path_; }
+    const std::optional<std::filesystem::path>& index_path() const { return index_path_; }
+    const DbfHeader& header() const { return header_; }
+    const std::shared_ptr<const RecordLayout>& layout() const { return layout_; }
+    bool read_only() const { return read_only_reason_.has_value(); }
+    const std::optional<std::string>& read_only_reason() const { return read_only_reason_; }
+    uint32_t record_count() const { return count_; }
+    const std::vector<TagHandle>& tags() const { return tags_; }
+    std::optional<TagHandle> find_tag(std::string_view name) const;
+    std::optional<size_t> field_index(std::string_view name) const;
+
+    Record read(uint32_t recno);
+    // True when recno is a record of the table that is not marked deleted (reads one byte).
+    bool live(uint32_t recno);
+    std::string key_of(const TagHandle& tag, const Record& record) const;
+
+    mdx::MdxFile& index() { return *mdx_; }
+    bool has_index() const { return mdx_ != nullptr; }
+    // Changes whenever the index may have changed (our writes, refresh).
+    uint64_t generation() const { return generation_; }
+
+    std::optional<Entry> locate_case_insensitive(const TagHandle& tag, size_t field,
+                                                 std::string_view utf8_text);
+
+    // ---- writing
+    uint32_t append(const Record& record);
+    void update(uint32_t recno, const Record& before, const Record& after);
+    bool remove(uint32_t recno);
+    void lock_record(uint32_t recno);
+    void unlock_record(uint32_t recno);
+    bool holds_lock(uint32_t recno) const { return record_locks_.count(recno) != 0; }
+    void refresh();
+
+    // The table file (for the tools that rebuild the index).
+    File& table_file() { return dbf_; }
+    // Builds the message context line naming this table.
+    std::string context() const;
+
+  private:
+    class IndexUpdate;
+
+    TableCore() = default;
+    void read_header(OpenMode mode);
+    void open_index();
+    void describe_tags();
+    void require_writable() const;
+    void require_record(uint32_t recno) const;
+    // Re-reads the record count under the append or header lock.
+    uint32_t count_on_disk();
+    void write_count(uint32_t count);
+    void check_unique(const TagHandle& tag, const std::string& key, uint32_t self);
+    [[noreturn]] void key_violation(const TagHandle& tag, const std::string& key) const;
+
+    std::filesystem::path path_;
+    File dbf_;
+    DbfHeader header_;
+    std::shared_ptr<const RecordLayout> layout_;
+    uint32_t count_ = 0;
+    std::optional<std::filesystem::path> index_path_;
+    std::unique_ptr<mdx::MdxFile> mdx_;
+    std::vector<TagHandle> tags_;
+    std::optional<std::string> read_only_reason_;
+    std::set<uint32_t> record_locks_;
+    uint64_t generation_ = 1;
+};
+
+// The production index file beside a table: same base name, extension MDX in any letter case.
+std::optional<std::filesystem::path> find_production_index(const std::filesystem::path& table);
+
+}  // namespace engine::detail

@@ -1,0 +1,193 @@
+#include <unistd.h>
+
+#include "engine/admin_support.h"
+#include "engine/byte_order.h"
+#include "engine/engine_error.h"
+#include "engine/key_compare.h"
+#include "engine/table_admin.h"
+#include "engine/table_core.h"
+
+namespace engine {
+
+namespace {
+
+std::filesystem::path absolute_path(const std::filesystem::path& path) {
+    return std::filesystem::absolute(path).lexically_normal();
+}
+
+// Refuses to create over an existing table or beside an index that would be taken for its own.
+void require_new(const std::filesystem::path& table, bool with_index) {
+    std::error_code ec;
+    if (std::filesystem::exists(table, ec))
+        throw EDBEngineError(ErrorCode::TableExists, "Table already exists.",
+                             {file_context(table)});
+    if (!std::filesystem::is_directory(table.parent_path(), ec))
+        throw EDBEngineError(ErrorCode::FolderNotFound, "Directory does not exist.",
+                             {file_context(table)});
+    if (with_index)
+        if (auto existing = detail::find_production_index(table))
+            throw EDBEngineError(ErrorCode::TableExists, "Index file already exists.",
+                                 {file_context(*existing)});
+}
+
+DbfHeader new_header(const std::vector<FieldInfo>& fields, bool with_index) {
+    DbfHeader header;
+    header.fields = admin::checked_fields(fields);
+    header.has_production_index = with_index;
+    header.language_driver = DbfHeader::kLdidCp1250;
+    return header;
+}
+
+void write_index(const std::filesystem::path& path, const std::string& table_name,
+                 std::vector<mdx::TagBuild>& tags) {
+    File file(path, File::Mode::CreateTruncate);
+    mdx::build_index_file(file, admin::new_index_header(DbfHeader::kLdidCp1250), std::string(),
+                          table_name, tags);
+    file.sync();
+}
+
+}  // namespace
+
+void create(const std::filesystem::path& path, const std::vector<FieldInfo>& fields) {
+    const auto table = absolute_path(path);
+    DbfHeader header = new_header(fields, false);
+    require_new(table, false);
+    File file(table, File::Mode::CreateNew);
+    file.write_at(0, encode_dbf_header(header) + DbfHeader::kEndOfFile);
+    file.sync();
+    sync_directory(table.parent_path());
+}
+
+void create(const std::filesystem::path& path, const std::vector<FieldInfo>& fields,
+            const TagSpec& tag) {
+    const auto table = absolute_path(path);
+    DbfHeader header = new_header(fields, true);
+    std::vector<mdx::TagBuild> tags{admin::new_tag(tag, header.fields, header.language_driver)};
+    require_new(table, true);
+    // The index first: a table whose header names a production index must find it.
+    write_index(admin::new_index_path(table), table.stem().string(), tags);
+    File file(table, File::Mode::CreateNew);
+    file.write_at(0, encode_dbf_header(header) + DbfHeader::kEndOfFile);
+    file.sync();
+    sync_directory(table.parent_path());
+}
+
+// ---- BulkLoader ------------------------------------------------------------------------------
+
+struct BulkLoader::State {
+    std::filesystem::path table;
+    std::filesystem::path table_tmp;
+    std::filesystem::path index;
+    std::filesystem::path index_tmp;
+    DbfHeader header;
+    std::shared_ptr<const RecordLayout> layout;
+    std::vector<mdx::TagBuild> tags;
+    File file;
+    std::string buffer;
+    uint64_t buffer_offset = 0;
+    uint32_t count = 0;
+    bool finished = false;
+
+    void flush() {
+        if (buffer.empty()) return;
+        file.write_at(buffer_offset, buffer);
+        buffer_offset += buffer.size();
+        buffer.clear();
+    }
+};
+
+BulkLoader::BulkLoader(const std::filesystem::path& path, const std::vector<FieldInfo>& fields,
+                       const TagSpec& tag)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.table = absolute_path(path);
+    s.header = new_header(fields, true);
+    s.tags.push_back(admin::new_tag(tag, s.header.fields, s.header.language_driver));
+    require_new(s.table, true);
+    s.index = admin::new_index_path(s.table);
+    s.table_tmp = s.table.string() + ".tmp";
+    s.index_tmp = s.index.string() + ".tmp";
+    s.file = File(s.table_tmp, File::Mode::CreateTruncate);
+    const std::string head = encode_dbf_header(s.header);
+    s.layout =
+        std::make_shared<const RecordLayout>(RecordLayout{s.header.fields, s.header.record_length});
+    s.buffer = head;
+}
+
+BulkLoader::BulkLoader(BulkLoader&&) noexcept = default;
+BulkLoader& BulkLoader::operator=(BulkLoader&&) noexcept = default;
+
+BulkLoader::~BulkLoader() {
+    if (!state_ || state_->finished) return;
+    state_->file.close();
+    std::error_code ec;
+    std::filesystem::remove(state_->table_tmp, ec);
+    std::filesystem::remove(state_->index_tmp, ec);
+}
+
+Record BulkLoader::blank_record() const {
+    return Record::blank(state_->layout);
+}
+
+uint32_t BulkLoader::add(const Record& record) {
+    State& s = *state_;
+    if (record.bytes().size() != s.header.record_length)
+        throw EDBEngineError(ErrorCode::InvalidArgument, "Record does not fit the table.",
+                             {table_context(s.table)});
+    if (s.count >= 1'000'000'000u)
+        throw EDBEngineError(ErrorCode::WriteError, "The table is full.", {table_context(s.table)});
+    const uint32_t recno = ++s.count;
+    std::string_view bytes = record.bytes();
+    s.buffer += ' ';
+    s.buffer.append(bytes.substr(1));
+    for (auto& tag : s.tags) {
+        const FieldInfo* field = nullptr;
+        for (const auto& f : s.header.fields)
+            if (f.name == tag.header.expression) field = &f;
+        tag.entries.emplace_back(
+            normalized_key(bytes.substr(field->offset, field->length), field->length), recno);
+    }
+    if (s.buffer.size() >= (1u << 20)) s.flush();
+    return recno;
+}
+
+void BulkLoader::finish() {
+    State& s = *state_;
+    if (s.finished) return;
+    for (auto& tag : s.tags) {
+        admin::sort_entries(tag.entries);
+        if (!tag.header.unique) continue;
+        for (size_t i = 1; i < tag.entries.size(); ++i) {
+            if (tag.entries[i].first != tag.entries[i - 1].first) continue;
+            std::string shown = tag.entries[i].first;
+            while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+            throw EDBEngineError(
+                ErrorCode::KeyViolation, "Key violation.",
+                {"Index: " + tag.entry.name,
+                 "Records " + std::to_string(tag.entries[i - 1].second) + " and " +
+                     std::to_string(tag.entries[i].second) + " have the same key: " + shown,
+                 table_context(s.table)});
+        }
+    }
+    s.buffer += DbfHeader::kEndOfFile;
+    s.flush();
+    s.file.write_at(DbfHeader::kCountOffset, u32_bytes(s.count));
+    s.file.sync();
+    {
+        File index(s.index_tmp, File::Mode::CreateTruncate);
+        mdx::build_index_file(index, admin::new_index_header(s.header.language_driver),
+                              std::string(), s.table.stem().string(), s.tags);
+        index.sync();
+    }
+    for (auto& tag : s.tags) {
+        tag.entries.clear();
+        tag.entries.shrink_to_fit();
+    }
+    // Index first: once the table appears under its name, its index is there.
+    std::filesystem::rename(s.index_tmp, s.index);
+    std::filesystem::rename(s.table_tmp, s.table);
+    sync_directory(s.table.parent_path());
+    s.finished = true;
+}
+
+}  // namespace engine
