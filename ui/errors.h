@@ -17,4 +17,12 @@ class EAbort : public base::Exception {
 // Leaves the running handler silently.
 [[noreturn]] void Abort();
 
+// A request the component layer cannot carry out in the controls' present state, such as
+// focusing a hidden control.
+class EInvalidOperation : public base::Exception {
+  public:
+    using base::Exception::Exception;
+    const char* class_name() const noexcept override { return "EInvalidOperation"; }
+};
+
 }  // namespace ui

@@ -1,4 +1,4 @@
-#include "ui/abort.h"
+#include "ui/errors.h"
 
 namespace ui {
 

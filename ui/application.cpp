@@ -1,0 +1,331 @@
+#include "ui/application.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "base/exception.h"
+#include "ui/error_text.h"
+#include "ui/errors.h"
+#include "ui/hint_window.h"
+#include "ui/message_box.h"
+#include "ui/timer.h"
+
+namespace ui {
+
+namespace {
+
+TApplication* g_application = nullptr;
+
+// The hint of a control: its own, else the nearest parent's; the part before "|" is shown.
+std::string HintTextOf(const TControl* control) {
+    for (const TControl* c = control; c; c = c->Parent()) {
+        if (c->Hint().empty()) continue;
+        const std::string& hint = c->Hint();
+        return hint.substr(0, hint.find('|'));
+    }
+    return {};
+}
+
+// How far below the pointer's hot spot a hint goes, clear of the arrow.
+constexpr int kHintBelowPointer = 20;
+
+}  // namespace
+
+TApplication* Application() {
+    return g_application;
+}
+
+TApplication::TApplication(platform::Backend& backend, const std::string& program_path)
+    : TComponent(nullptr), backend_(backend) {
+    if (g_application) throw EInvalidOperation("The application object exists already");
+    g_application = this;
+    title_ = application_title_from_path(program_path.empty() ? program_file_name() : program_path);
+    hint_window_ = std::make_unique<HintWindow>(backend_);
+    hint_show_timer_ = new TTimer(this);
+    hint_show_timer_->SetEnabled(false);
+    hint_show_timer_->OnTimer = [this](TObject*) { ShowHintNow(); };
+    hint_hide_timer_ = new TTimer(this);
+    hint_hide_timer_->SetEnabled(false);
+    hint_hide_timer_->OnTimer = [this](TObject*) {
+        hint_hide_timer_->SetEnabled(false);
+        hint_window_->Hide();
+    };
+}
+
+TApplication::~TApplication() {
+    hint_window_->Hide();
+    // Forms and their designs go while the application object still answers them.
+    DestroyComponents();
+    hint_show_timer_ = hint_hide_timer_ = nullptr;
+    g_application = nullptr;
+}
+
+void TApplication::SetIcon(const Image& icon) {
+    icon_ = icon;
+    for (TForm* f : forms_)
+        if (f->HandleAllocated()) backend_.set_icon(f->Handle(), icon.view());
+}
+
+void TApplication::FinishForm(TForm* form) {
+    try {
+        form->FinishLoading();
+    } catch (...) {
+        delete form;  // the form is ours (we own it); a failed design goes with it
+        throw;
+    }
+    form->DoCreate();
+    try {
+        form->CreateHandle();
+    } catch (...) {
+        delete form;
+        throw;
+    }
+    if (!main_form_) main_form_ = form;
+}
+
+void TApplication::FormCreated(TForm* form) {
+    forms_.push_back(form);
+}
+
+void TApplication::FormDestroyed(TForm* form) {
+    forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+    modal_.erase(std::remove(modal_.begin(), modal_.end(), form), modal_.end());
+    if (main_form_ == form) main_form_ = nullptr;
+    ControlRemoved(form);
+}
+
+void TApplication::TimerDestroyed(TTimer* timer) {
+    timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
+}
+
+void TApplication::ControlRemoved(TControl* control) {
+    for (const TControl* c = hint_control_; c; c = c->Parent()) {
+        if (c != control) continue;
+        hint_control_ = nullptr;
+        CancelHint();
+        break;
+    }
+}
+
+TForm* TApplication::ActiveForm() const {
+    if (!modal_.empty()) return modal_.back();
+    return main_form_;
+}
+
+TForm* TApplication::FormOf(platform::WindowId window) const {
+    for (TForm* f : forms_)
+        if (f->Handle() == window) return f;
+    return nullptr;
+}
+
+// --- the loop ---
+
+void TApplication::Run() {
+    if (main_form_ && !main_form_->IsShown()) Guarded([&] { main_form_->ShowForm(); });
+    while (!terminated_)
+        if (!HandleMessage()) break;
+}
+
+void TApplication::ProcessMessages() {
+    while (!terminated_)
+        if (!HandleMessage()) break;
+}
+
+bool TApplication::HandleMessage() {
+    RepaintForms();
+    const std::optional<platform::TimePoint> deadline = NextDeadline();
+    const platform::TimePoint before = backend_.now();
+    std::optional<platform::Event> event = backend_.wait_event(deadline);
+    if (event) {
+        Dispatch(*event);
+        FireDueTimers();
+        RepaintForms();
+        return true;
+    }
+    const bool fired = FireDueTimers();
+    RepaintForms();
+    if (fired) return true;
+    // A backend that blocks has waited for the deadline (its clock moved on). One that returned
+    // at once with nothing while its clock stood still has no more input.
+    if (deadline && backend_.now() != before) return true;
+    if (OnInputExhausted) {
+        Guarded([&] { OnInputExhausted(); });
+        if (const auto next = backend_.wait_event(NextDeadline())) {
+            Dispatch(*next);
+            FireDueTimers();
+            RepaintForms();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TApplication::Dispatch(const platform::Event& event) {
+    if (std::holds_alternative<platform::QuitRequestEvent>(event)) {
+        // The end of the session asks the main form whether it may close, and it always may.
+        Guarded([&] {
+            bool can_close = true;
+            if (main_form_ && main_form_->OnCloseQuery)
+                main_form_->OnCloseQuery(main_form_, can_close);
+            Terminate();
+        });
+        return;
+    }
+    const platform::WindowId window = platform::window_of(event);
+    TForm* form = FormOf(window);
+    // Keyboard input addressed to no window goes to the window that has the keyboard.
+    if (!form && window == platform::kNoWindow &&
+        (std::holds_alternative<platform::KeyEvent>(event) ||
+         std::holds_alternative<platform::TextEvent>(event)))
+        form = ActiveForm();
+    if (!form) return;
+    Guarded([&] { form->DispatchEvent(event); });
+}
+
+std::optional<platform::TimePoint> TApplication::NextDeadline() const {
+    std::optional<platform::TimePoint> next;
+    for (const TTimer* t : timers_)
+        if (auto d = t->Deadline(); d && (!next || *d < *next)) next = d;
+    return next;
+}
+
+bool TApplication::FireDueTimers() {
+    bool fired = false;
+    const platform::TimePoint now = backend_.now();
+    const std::vector<TTimer*> due = [&] {
+        std::vector<TTimer*> list;
+        for (TTimer* t : timers_)
+            if (auto d = t->Deadline(); d && *d <= now) list.push_back(t);
+        return list;
+    }();
+    for (TTimer* t : due) {
+        // An earlier handler may have destroyed or stopped this timer.
+        if (std::find(timers_.begin(), timers_.end(), t) == timers_.end()) continue;
+        if (auto d = t->Deadline(); !d || *d > now) continue;
+        fired = true;
+        Guarded([&] { t->Expire(); });
+    }
+    return fired;
+}
+
+void TApplication::RepaintForms() {
+    // Copy: painting may not change the list, but a guard's report would add a form.
+    const std::vector<TForm*> forms = forms_;
+    for (TForm* f : forms)
+        if (f->IsShown() && f->NeedsRepaint()) Guarded([&] { f->Repaint(); });
+}
+
+// --- errors ---
+
+void TApplication::HandleException(std::exception_ptr error) {
+    for (TForm* f : forms_) f->CancelCapture();
+    CancelHint();
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
+        // Silent by design.
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        ShowException(std::runtime_error("Unknown error"));
+    }
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    MessageBoxOptions options;
+    options.caption = title_;
+    options.text = running_error_text(error.what());
+    options.icon = MessageIcon::Error;
+    options.buttons = MessageButtons::Ok;
+    MessageBox(*this, options);
+}
+
+void ShowStartupError(TApplication& application, const std::exception& error) {
+    MessageBoxOptions options;
+    options.caption = std::string(kStartupErrorCaption);
+    options.text =
+        startup_error_text(base::exception_class_name(error), raise_site_of(error), error.what());
+    options.icon = MessageIcon::Error;
+    options.buttons = MessageButtons::Ok;
+    options.owned = false;
+    MessageBox(application, options);
+}
+
+// --- modal forms ---
+
+TModalResult TApplication::RunModal(TForm& form, TForm* owner) {
+    for (TForm* f : forms_) f->CancelCapture();
+    CancelHint();
+    form.SetModalResult(mrNone);
+    form.CreateHandle();
+    modal_.push_back(&form);
+    form.ShowForm();
+    if (owner && owner->HandleAllocated())
+        backend_.set_modal_for(form.Handle(), owner->Handle());
+    else
+        backend_.focus_window(form.Handle());
+    // Leave the modal state however the loop ends.
+    struct Restore {
+        TApplication& app;
+        TForm& form;
+        TForm* owner;
+        ~Restore() {
+            if (form.HandleAllocated()) {
+                if (owner && owner->HandleAllocated())
+                    app.backend_.set_modal_for(form.Handle(), platform::kNoWindow);
+                form.HideForm();
+            }
+            app.modal_.erase(std::remove(app.modal_.begin(), app.modal_.end(), &form),
+                             app.modal_.end());
+            if (owner && owner->HandleAllocated() && owner->IsShown()) {
+                app.backend_.focus_window(owner->Handle());
+                owner->MarkDirty();
+            }
+        }
+    } restore{*this, form, owner};
+    while (form.ModalResult() == mrNone && !terminated_)
+        if (!HandleMessage()) break;
+    return form.ModalResult();
+}
+
+// --- hints ---
+
+void TApplication::SetShowHint(bool on) {
+    show_hint_ = on;
+    if (!on) CancelHint();
+}
+
+std::optional<std::string> TApplication::ShownHint() const {
+    if (!hint_window_->Visible()) return std::nullopt;
+    return hint_window_->Text();
+}
+
+void TApplication::CancelHint() {
+    if (hint_show_timer_) hint_show_timer_->SetEnabled(false);
+    if (hint_hide_timer_) hint_hide_timer_->SetEnabled(false);
+    if (hint_window_) hint_window_->Hide();
+}
+
+void TApplication::HintMouseMove(TControl* control, Point form_point) {
+    if (control == hint_control_) return;  // resting on (or moving within) the same control
+    CancelHint();
+    hint_control_ = control;
+    if (!show_hint_ || !control || !control->ShowHint() || HintTextOf(control).empty()) return;
+    if (TForm* form = control->ParentForm(); form && form->HandleAllocated()) {
+        const platform::Point origin = backend_.client_origin(form->Handle());
+        hint_point_ = {origin.x + form_point.x, origin.y + form_point.y};
+    }
+    hint_show_timer_->SetInterval(HintPause);
+    hint_show_timer_->SetEnabled(true);
+}
+
+void TApplication::ShowHintNow() {
+    hint_show_timer_->SetEnabled(false);
+    if (!hint_control_ || !hint_control_->Showing()) return;
+    hint_window_->Show(HintTextOf(hint_control_),
+                       {hint_point_.x, hint_point_.y + kHintBelowPointer});
+    hint_hide_timer_->SetInterval(HintHidePause);
+    hint_hide_timer_->SetEnabled(true);
+}
+
+}  // namespace ui

@@ -1,0 +1,71 @@
+#include "ui/panel.h"
+
+#include "ui/caption_draw.h"
+
+namespace ui {
+
+TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) {
+    SetParentColor(false);
+    SetColor(clBtnFace);
+    SetBounds(0, 0, 185, 41);
+}
+
+void TPanel::SetBevelOuter(TPanelBevel bevel) {
+    bevel_outer_ = bevel;
+    AlignControls();
+}
+
+void TPanel::SetBevelInner(TPanelBevel bevel) {
+    bevel_inner_ = bevel;
+    AlignControls();
+}
+
+void TPanel::SetBevelWidth(int width) {
+    bevel_width_ = std::max(width, 1);
+    AlignControls();
+}
+
+void TPanel::SetBorderWidth(int width) {
+    border_width_ = std::max(width, 0);
+    AlignControls();
+}
+
+void TPanel::SetAlignment(TAlignment alignment) {
+    alignment_ = alignment;
+    Invalidate();
+}
+
+Rect TPanel::AlignRect() const {
+    int inset = border_width_;
+    if (bevel_outer_ != bvNone) inset += bevel_width_;
+    if (bevel_inner_ != bvNone) inset += bevel_width_;
+    Rect r = ClientRect().inflated(-inset);
+    r.width = std::max(r.width, 0);
+    r.height = std::max(r.height, 0);
+    return r;
+}
+
+void TPanel::Paint(Canvas& canvas) {
+    Rect r = ClientRect();
+    canvas.fill_rect(r, Color());
+    auto cut = [](TPanelBevel b) { return b == bvRaised ? BevelCut::Raised : BevelCut::Lowered; };
+    if (bevel_outer_ != bvNone) r = canvas.bevel(r, cut(bevel_outer_), bevel_width_);
+    r = r.inflated(-border_width_);
+    if (bevel_inner_ != bvNone) r = canvas.bevel(r, cut(bevel_inner_), bevel_width_);
+    if (Caption().empty()) return;
+    const ShownCaption shown = shown_caption(Caption());
+    const TFont& font = Font();
+    const int w = text_width(font, shown.text);
+    const int h = text_height(font);
+    int x = r.left + (r.width - w) / 2;
+    if (alignment_ == taLeftJustify) x = r.left;
+    if (alignment_ == taRightJustify) x = r.right() - w;
+    Canvas::Scope inside(canvas, r);
+    const int y = (r.height - h) / 2;
+    if (Enabled())
+        DrawCaptionText(canvas, x - r.left, y, shown.text, shown.underlined, font);
+    else
+        DrawDisabledCaptionText(canvas, x - r.left, y, shown.text, shown.underlined, font);
+}
+
+}  // namespace ui

@@ -1,0 +1,151 @@
+#include "ui/speed_button.h"
+
+#include "ui/accelerator.h"
+#include "ui/caption_draw.h"
+#include "ui/glyph.h"
+#include "ui/win_control.h"
+
+namespace ui {
+
+TSpeedButton::TSpeedButton(TComponent* AOwner) : TControl(AOwner) {
+    SetBounds(0, 0, 23, 22);
+}
+
+void TSpeedButton::SetFlat(bool on) {
+    flat_ = on;
+    Invalidate();
+}
+
+void TSpeedButton::SetGlyph(const Image& glyph) {
+    glyph_ = glyph;
+    Invalidate();
+}
+
+void TSpeedButton::SetNumGlyphs(int n) {
+    num_glyphs_ = std::clamp(n, 1, 4);
+    Invalidate();
+}
+
+void TSpeedButton::SetSpacing(int pixels) {
+    spacing_ = pixels;
+    Invalidate();
+}
+
+bool TSpeedButton::DialogChar(char32_t ch) {
+    if (!is_accelerator(ch, Caption())) return false;
+    if (!Enabled() || !Visible() || !Parent() || !Parent()->Showing()) return false;
+    Click();
+    return true;
+}
+
+void TSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (button == mbLeft && Enabled()) {
+        pressed_ = true;
+        pointer_inside_ = true;
+        Invalidate();
+    }
+    if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TSpeedButton::MouseMove(TShiftState shift, int x, int y) {
+    if (pressed_) {
+        const bool inside = ClientRect().contains(x, y);
+        if (inside != pointer_inside_) {
+            pointer_inside_ = inside;
+            Invalidate();
+        }
+    }
+    if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    bool click = false;
+    if (button == mbLeft && pressed_) {
+        click = ClientRect().contains(x, y) && Enabled();
+        pressed_ = false;
+        pointer_inside_ = false;
+        Invalidate();
+    }
+    if (click) Click();
+    if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+
+void TSpeedButton::MouseEnter() {
+    mouse_in_ = true;
+    if (flat_) Invalidate();
+}
+
+void TSpeedButton::MouseLeave() {
+    mouse_in_ = false;
+    if (flat_) Invalidate();
+}
+
+void TSpeedButton::CancelMode() {
+    pressed_ = false;
+    pointer_inside_ = false;
+    Invalidate();
+}
+
+std::optional<Image> TSpeedButton::CurrentGlyph(TColor& transparent) const {
+    if (!glyph_ || glyph_->width <= 0) return std::nullopt;
+    const int part_width = glyph_->width / num_glyphs_;
+    auto part = [&](int index) {
+        Image img(part_width, glyph_->height);
+        for (int y = 0; y < glyph_->height; ++y)
+            for (int x = 0; x < part_width; ++x)
+                img.set(x, y, glyph_->at(index * part_width + x, y));
+        return img;
+    };
+    int index = 0;
+    if (!Enabled() && num_glyphs_ >= 2) index = 1;
+    if (IsHeldDown() && num_glyphs_ >= 3) index = 2;
+    Image img = part(index);
+    transparent = GlyphTransparentColor(img);
+    if (!Enabled() && num_glyphs_ < 2) img = DisabledGlyph(img, transparent);
+    return img;
+}
+
+void TSpeedButton::Paint(Canvas& canvas) {
+    const Rect all = ClientRect();
+    canvas.fill_rect(all, Color());
+    const bool down = IsHeldDown();
+    if (flat_) {
+        if (down)
+            canvas.bevel(all, BevelCut::Lowered, 1);
+        else if (mouse_in_ && Enabled())
+            canvas.bevel(all, BevelCut::Raised, 1);
+    } else if (down) {
+        // Sunken push button: dark outer ring, shadow inner ring.
+        const Rect inner = canvas.frame_3d(all, cl3DDkShadow, clBtnHighlight, 1);
+        canvas.frame_3d(inner, clBtnShadow, cl3DLight, 1);
+    } else {
+        const Rect inner = canvas.frame_3d(all, clBtnHighlight, cl3DDkShadow, 1);
+        canvas.frame_3d(inner, cl3DLight, clBtnShadow, 1);
+    }
+
+    const int shift = down ? 1 : 0;
+    TColor transparent = clBtnFace;
+    const std::optional<Image> glyph = CurrentGlyph(transparent);
+    const ShownCaption caption = shown_caption(Caption());
+    const TFont& font = Font();
+    const int text_w = caption.text.empty() ? 0 : text_width(font, caption.text);
+    const int text_h = caption.text.empty() ? 0 : text_height(font);
+    const int glyph_w = glyph ? glyph->width : 0;
+    const int gap = glyph && text_w > 0 ? spacing_ : 0;
+    // Picture left of the caption, the pair centred.
+    int x = (Width() - (glyph_w + gap + text_w)) / 2 + shift;
+    if (glyph) {
+        const int gy = (Height() - glyph->height) / 2 + shift;
+        canvas.draw_image(x, gy, *glyph, transparent);
+        x += glyph_w + gap;
+    }
+    if (text_w > 0) {
+        const int ty = (Height() - text_h) / 2 + shift;
+        if (Enabled())
+            DrawCaptionText(canvas, x, ty, caption.text, caption.underlined, font);
+        else
+            DrawDisabledCaptionText(canvas, x, ty, caption.text, caption.underlined, font);
+    }
+}
+
+}  // namespace ui

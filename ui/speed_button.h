@@ -1,0 +1,61 @@
+#pragma once
+
+#include <optional>
+
+#include "ui/canvas.h"
+#include "ui/control.h"
+
+namespace ui {
+
+// A button without a window: it never takes the focus. Flat buttons show a frame only while the
+// pointer is over them; others are always raised. Pressed, it looks sunken with its picture and
+// caption one pixel right and down. It clicks when the left button is released over it, and
+// when its accelerator letter is pressed (with Alt, or typed where no control takes
+// characters) while it is enabled and showing.
+class TSpeedButton : public TControl {
+  public:
+    explicit TSpeedButton(TComponent* AOwner);
+
+    bool Flat() const { return flat_; }
+    void SetFlat(bool on);
+    // The picture; with NumGlyphs > 1 it holds that many pictures side by side: normal,
+    // disabled, pressed, down. Without a disabled picture a greyed-out form is made.
+    void SetGlyph(const Image& glyph);
+    const std::optional<Image>& Glyph() const { return glyph_; }
+    int NumGlyphs() const { return num_glyphs_; }
+    void SetNumGlyphs(int n);
+    int Spacing() const { return spacing_; }
+    void SetSpacing(int pixels);
+
+    // Whether the left button is held down on the button with the pointer over it.
+    bool IsHeldDown() const { return pressed_ && pointer_inside_; }
+    // Whether the left button went down on the button and has not been released.
+    bool IsPressed() const { return pressed_; }
+
+    bool DialogChar(char32_t ch) override;
+
+  protected:
+    void Paint(Canvas& canvas) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseEnter() override;
+    void MouseLeave() override;
+    void CancelMode() override;
+    // A quick second press is a press like the first.
+    bool WantsDoubleClicks() const override { return false; }
+
+  private:
+    // The picture for the current state, and its transparent colour.
+    std::optional<Image> CurrentGlyph(TColor& transparent) const;
+
+    std::optional<Image> glyph_;
+    int num_glyphs_ = 1;
+    int spacing_ = 4;
+    bool flat_ = false;
+    bool pressed_ = false;
+    bool pointer_inside_ = false;  // while pressed: the pointer is over the button
+    bool mouse_in_ = false;        // the pointer is over the button (for the flat frame)
+};
+
+}  // namespace ui
