@@ -1,0 +1,71 @@
+#include <cstdlib>
+
+#include "ui/label.h"
+#include "ui/panel.h"
+#include "ui/png.h"
+#include "window_fixture.h"
+
+namespace window::testing {
+namespace {
+
+class FrameTest : public WindowTest {
+  protected:
+    void SetUp() override { Start({{"SP9ABC"}, {"SQ5XYZ"}}); }
+};
+
+TEST_F(FrameTest, WindowSettings) {
+    EXPECT_EQ(backend.title(Window()), "ETERSPIS");
+    EXPECT_EQ(backend.client_size(Window()).width, 623);
+    EXPECT_EQ(backend.client_size(Window()).height, 410);
+    EXPECT_TRUE(backend.visible(Window()));
+    EXPECT_EQ(app->Title(), "Eterspis");
+    EXPECT_EQ(Form1Call, form);
+    // Centred on the 1024 x 768 desktop.
+    EXPECT_EQ(backend.position(Window()).x, (1024 - 623) / 2);
+    EXPECT_EQ(backend.position(Window()).y, (768 - 410) / 2);
+}
+
+TEST_F(FrameTest, PanelsDivideTheClientArea) {
+    struct Case {
+        const ui::TControl* control;
+        ui::Rect bounds;
+    } cases[] = {
+        {form->Panel2, {0, 0, 623, 33}},     {form->Panel1, {0, 33, 623, 360}},
+        {form->Panel3, {7, 224, 609, 41}},   {form->Panel5, {0, 393, 623, 17}},
+        {form->Panel4, {272, 152, 337, 25}}, {form->Panel6, {272, 0, 177, 105}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control->Name());
+        EXPECT_EQ(c.control->BoundsRect(), c.bounds);
+    }
+    // Panel3 lies over Panel1: its bottom edge meets the grid's top at 265.
+    EXPECT_EQ(form->Panel3->Top() + form->Panel3->Height(), 33 + 232);
+}
+
+TEST_F(FrameTest, ShadowedTitleIsYellowUnderBlack) {
+    // Black text with its yellow copy 2 pixels right and up: both colours show in the heading.
+    int black = CountColour(464, 33 + 14, 150, 36, ui::clBlack);
+    int yellow = CountColour(464, 33 + 14, 150, 36, ui::clYellow);
+    EXPECT_GT(black, 200);
+    EXPECT_GT(yellow, 100);
+    EXPECT_EQ(CountColour(0, 33 + 14, 460, 36, ui::clYellow), 0);
+}
+
+// The whole window against a reviewed picture. ETERSPIS_UPDATE_REFERENCE=1 writes it anew.
+TEST_F(FrameTest, WholeWindowMatchesTheReviewedPicture) {
+    const auto& frame = Frame();
+    auto reference = std::filesystem::path(ETERSPIS_SOURCE_DIR) / "tests/window/main_window.png";
+    if (std::getenv("ETERSPIS_UPDATE_REFERENCE")) ui::save_png(frame.view(), reference);
+    ui::save_png(frame.view(),
+                 std::filesystem::path(ETERSPIS_BINARY_DIR) / "main_window.actual.png");
+    ui::Image actual(frame.width, frame.height);
+    actual.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+    auto difference = ui::compare_images(ui::load_png(reference), actual, 48);
+    EXPECT_TRUE(difference.same_size);
+    // A little room for glyph rasterisation; a moved control differs in thousands of pixels.
+    EXPECT_LT(difference.differing_pixels, 200)
+        << "first at " << difference.first_x << "," << difference.first_y;
+}
+
+}  // namespace
+}  // namespace window::testing

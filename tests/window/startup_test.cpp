@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "app/startup.h"
+#include "engine/engine_error.h"
+#include "platform/headless_backend.h"
+#include "station_fixture.h"
+#include "ui/error_text.h"
+#include "window/unit9.h"
+
+namespace window::testing {
+namespace {
+
+// Remembers every window the program made and whether it was ever shown.
+class RecordingBackend : public platform::HeadlessBackend {
+  public:
+    platform::WindowId create_window(const platform::WindowOptions& options) override {
+        auto id = HeadlessBackend::create_window(options);
+        titles[id] = options.title;
+        return id;
+    }
+    void show_window(platform::WindowId window) override {
+        shown.push_back(titles[window]);
+        HeadlessBackend::show_window(window);
+    }
+    std::map<platform::WindowId, std::string> titles;
+    std::vector<std::string> shown;
+};
+
+class WorkingDirectory {
+  public:
+    explicit WorkingDirectory(const std::filesystem::path& dir)
+        : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(old_); }
+
+  private:
+    std::filesystem::path old_;
+};
+
+TEST(Startup, MissingTableShowsTheApplicationErrorBoxAndEndsWithCode1) {
+    station::testing::TempDir dir;
+    WorkingDirectory cwd(dir.path());
+    RecordingBackend backend;
+    EXPECT_EQ(app::RunProgram(backend, "/opt/eterspis/eterspis"), 1);
+    EXPECT_EQ(backend.shown, (std::vector<std::string>{"Application Error"}));
+    EXPECT_EQ(Form1Call, nullptr);
+}
+
+TEST(Startup, MissingTableReportIsAnEngineErrorNamingTheFile) {
+    station::testing::TempDir dir;
+    WorkingDirectory cwd(dir.path());
+    try {
+        station::TTable table;
+        table.Open();
+        FAIL() << "opened a missing table";
+    } catch (const engine::EDBEngineError& error) {
+        auto text = ui::startup_error_text(base::exception_class_name(error),
+                                           ui::raise_site_of(error), error.what());
+        EXPECT_TRUE(text.starts_with("Exception EDBEngineError in module ")) << text;
+        EXPECT_NE(text.find("sp.dbf"), std::string::npos) << text;
+        EXPECT_TRUE(text.ends_with(".")) << text;
+    }
+}
+
+TEST(Startup, TableWithoutItsTagFailsTheStartToo) {
+    station::testing::TempDir dir;
+    station::testing::make_station_table(dir.path(), {{"SP9ABC"}}, "CALL");
+    WorkingDirectory cwd(dir.path());
+    RecordingBackend backend;
+    EXPECT_EQ(app::RunProgram(backend, "eterspis"), 1);
+    EXPECT_EQ(backend.shown, (std::vector<std::string>{"Application Error"}));
+}
+
+TEST(Startup, ClosingTheWindowEndsWithCode0) {
+    station::testing::TempDir dir;
+    station::testing::make_station_table(dir.path(), {{"SP9ABC"}});
+    WorkingDirectory cwd(dir.path());
+    RecordingBackend backend;
+    backend.request_close(1);    // the main window is the first one made
+    backend.type_text(1, "SP");  // never handled: the loop ends at the close
+    EXPECT_EQ(app::RunProgram(backend, "eterspis"), 0);
+    EXPECT_EQ(backend.shown, (std::vector<std::string>{"ETERSPIS"}));
+    EXPECT_EQ(backend.queued_events(), 2u);
+}
+
+// SIGTERM and the end of the desktop session arrive as a quit request.
+TEST(Startup, QuitRequestEndsWithCode0) {
+    station::testing::TempDir dir;
+    station::testing::make_station_table(dir.path(), {{"SP9ABC"}});
+    WorkingDirectory cwd(dir.path());
+    RecordingBackend backend;
+    backend.request_quit();
+    backend.type_text(1, "S");
+    EXPECT_EQ(app::RunProgram(backend, "eterspis"), 0);
+    EXPECT_EQ(backend.queued_events(), 1u);
+}
+
+}  // namespace
+}  // namespace window::testing

@@ -1,0 +1,184 @@
+// The window's design: every component with its settings, in the order of the design.
+
+#include "station/data_source.h"
+#include "station/table.h"
+#include "ui/bevel.h"
+#include "ui/edit.h"
+#include "ui/label.h"
+#include "ui/panel.h"
+#include "ui/speed_button.h"
+#include "window/data_components.h"
+#include "window/unit9.h"
+
+namespace window {
+
+namespace {
+
+ui::Font ArialBlack(int height, ui::FontStyles style, ui::Color color = ui::clWindowText) {
+    return ui::Font{"Arial Black", height, style, ui::EASTEUROPE_CHARSET, color};
+}
+
+ui::Font SansSerif(int height, ui::FontStyles style, ui::Color color) {
+    return ui::Font{"MS Sans Serif", height, style, ui::DEFAULT_CHARSET, color};
+}
+
+template <class T>
+T* Make(ui::TComponent* owner, ui::TWinControl* parent, const char* name, int left, int top,
+        int width, int height) {
+    auto* control = new T(owner);
+    control->SetName(name);
+    control->SetBounds(left, top, width, height);
+    control->SetParent(parent);
+    return control;
+}
+
+ui::TLabel* MakeLabel(ui::TComponent* owner, ui::TWinControl* parent, const char* name, int left,
+                      int top, int width, int height, const char* caption) {
+    auto* label = Make<ui::TLabel>(owner, parent, name, left, top, width, height);
+    label->SetCaption(caption);
+    return label;
+}
+
+// The frame panels: a raised 1-pixel outer bevel, no caption, the window's font and colour.
+ui::TPanel* MakePanel(ui::TComponent* owner, ui::TWinControl* parent, const char* name, int left,
+                      int top, int width, int height) {
+    auto* panel = Make<ui::TPanel>(owner, parent, name, left, top, width, height);
+    panel->SetBevelOuter(ui::bvRaised);
+    panel->SetBevelInner(ui::bvNone);
+    return panel;
+}
+
+}  // namespace
+
+void TForm1Call::BuildDesign() {
+    SetName("Form1Call");
+    SetBounds(161, 105, 623, 410);
+    SetCaption("ETERSPIS");
+    SetColor(ui::clBtnFace);
+    SetFont(SansSerif(-11, {}, ui::clWindowText));
+    OnCreate = [this](ui::TObject* sender) { FormCreate(sender); };
+
+    BuildFrame();
+    BuildRecordViewCaptions();
+    BuildSearchStrip();
+    BuildInfoPanel();
+}
+
+void TForm1Call::BuildFrame() {
+    Panel1 = MakePanel(this, this, "Panel1", 0, 33, 623, 360);
+    Panel1->SetAlign(ui::alClient);
+    Panel1->SetTabOrder(0);
+    Panel1->OnClick = [this](ui::TObject* sender) { Panel1Click(sender); };
+
+    auto* table = new TableComponent(this);
+    table->SetName("Table1");
+    Table1 = &table->table;
+    Table1->TableName = "stacje/sp.dbf";
+    Table1->IndexName = "ZNAK";
+    auto* source = new DataSourceComponent(this);
+    source->SetName("DataSource1");
+    DataSource1 = &source->source;
+    DataSource1->SetDataSet(Table1);
+
+    Panel2 = MakePanel(this, this, "Panel2", 0, 0, 623, 33);
+    Panel2->SetAlign(ui::alTop);
+    Panel2->SetTabOrder(1);
+
+    Panel3 = MakePanel(this, this, "Panel3", 7, 224, 609, 41);
+    Panel3->SetTabOrder(2);
+
+    Panel5 = MakePanel(this, this, "Panel5", 0, 393, 623, 17);
+    Panel5->SetAlign(ui::alBottom);
+    Panel5->SetTabOrder(3);
+}
+
+void TForm1Call::BuildRecordViewCaptions() {
+    Label2 = MakeLabel(this, Panel1, "Label2", 24, 20, 97, 41, "ZNAK");
+    Label2->SetFont(ArialBlack(-29, {.bold = true}));
+    Label3 = MakeLabel(this, Panel1, "Label3", 80, 82, 37, 13, "ADRES");
+    Label4 = MakeLabel(this, Panel1, "Label4", 96, 109, 22, 13, "IMIĘ");
+    Label5 = MakeLabel(this, Panel1, "Label5", 64, 133, 51, 13, "LOKATOR");
+    Label6 = MakeLabel(this, Panel1, "Label6", 26, 160, 91, 13, "WOJEWÓDZTWO");
+
+    // The shadowed title: the yellow copy comes first among the panel's controls, so the black
+    // underlined text is painted over it, 2 pixels left and down.
+    Label8 = MakeLabel(this, Panel1, "Label8", 466, 14, 139, 30, "ETERSPIS");
+    Label8->SetFont(ArialBlack(-21, {.bold = true}, ui::clYellow));
+    Bevel2 = Make<ui::TBevel>(this, Panel1, "Bevel2", 136, 12, 161, 57);
+    Bevel2->SetShape(ui::bsBox);
+    Bevel2->SetStyle(ui::bsLowered);
+    Label7 = MakeLabel(this, Panel1, "Label7", 464, 16, 139, 30, "ETERSPIS");
+    Label7->SetFont(ArialBlack(-21, {.bold = true, .underline = true}));
+    Label7->SetTransparent(true);
+}
+
+void TForm1Call::BuildSearchStrip() {
+    // Created in this order: the close button comes before the search button, so the
+    // accelerator letter Z they share always reaches the close button.
+    Label22 = MakeLabel(this, Panel3, "Label22", 10, 12, 107, 18, "Szukaj znaku");
+    Label22->SetFont(ArialBlack(-13, {.bold = true}));
+
+    SpeedButton3 = Make<ui::TSpeedButton>(this, Panel3, "SpeedButton3", 520, 8, 81, 27);
+    SpeedButton3->SetCaption("&Zamknij");
+    SpeedButton3->OnClick = [this](ui::TObject* sender) { SpeedButton3Click(sender); };
+
+    SpeedButton1 = Make<ui::TSpeedButton>(this, Panel3, "SpeedButton1", 242, 8, 80, 27);
+    SpeedButton1->SetCaption("&Znajdź znak");
+    SpeedButton1->OnClick = [this](ui::TObject* sender) { SpeedButton1Click(sender); };
+
+    Edit1 = Make<ui::TEdit>(this, Panel3, "Edit1", 144, 8, 89, 26);
+    Edit1->SetCharCase(ui::ecUpperCase);
+    Edit1->SetColor(ui::clLime);
+    Edit1->SetFont(ArialBlack(-13, {}));
+    Edit1->SetMaxLength(0);
+    Edit1->SetTabOrder(0);
+    Edit1->OnKeyDown = [this](ui::TObject* sender, std::uint16_t& key, ui::TShiftState shift) {
+        Edit1KeyDown(sender, key, shift);
+    };
+
+    // The status frame: raised outside, lowered inside, so it looks sunken.
+    Panel4 = Make<ui::TPanel>(this, Panel1, "Panel4", 272, 152, 337, 25);
+    Panel4->SetBevelOuter(ui::bvRaised);
+    Panel4->SetBevelInner(ui::bvLowered);
+    Panel4->SetTabOrder(6);
+    Label1 = MakeLabel(this, Panel4, "Label1", 8, 4, 108, 16, "Szukanie znaku");
+    Label1->SetFont(SansSerif(-13, {.bold = true}, ui::clWindowText));
+}
+
+void TForm1Call::BuildInfoPanel() {
+    SpeedButton2 = Make<ui::TSpeedButton>(this, Panel2, "SpeedButton2", 273, 3, 41, 27);
+    SpeedButton2->SetCaption("Info");
+    SpeedButton2->SetFlat(true);
+    SpeedButton2->OnClick = [this](ui::TObject* sender) { SpeedButton2Click(sender); };
+
+    Panel6 = Make<ui::TPanel>(this, Panel1, "Panel6", 272, 0, 177, 105);
+    Panel6->SetVisible(false);
+    Panel6->SetColor(ui::clSilver);
+    Panel6->SetBevelOuter(ui::bvRaised);
+    Panel6->SetTabOrder(7);
+    Panel6->OnClick = [this](ui::TObject* sender) { Panel6Click(sender); };
+
+    Bevel1 = Make<ui::TBevel>(this, Panel6, "Bevel1", 8, 64, 161, 33);
+    Bevel1->SetShape(ui::bsBox);
+    Bevel1->SetStyle(ui::bsLowered);
+
+    Label9 = MakeLabel(this, Panel6, "Label9", 17, 9, 145, 13, "Podziękowanie dla kolegi");
+    Label9->SetAlignment(ui::taCenter);
+    Label9->SetWordWrap(true);
+    Label9->SetFont(SansSerif(-11, {.bold = true}, ui::clBlue));
+
+    Label10 = MakeLabel(this, Panel6, "Label10", 63, 25, 0, 0, "BAZODAWCA");
+    Label10->SetCursor(ui::crHandPoint);
+    Label10->SetFont(SansSerif(-13, {.bold = true, .underline = true}, ui::clRed));
+    Label10->OnClick = [this](ui::TObject* sender) { Label10Click(sender); };
+
+    Label11 = MakeLabel(this, Panel6, "Label11", 30, 42, 127, 13, "za udostępnienie bazy");
+    Label11->SetFont(SansSerif(-11, {.bold = true}, ui::clBlue));
+
+    Label12 = MakeLabel(this, Panel6, "Label12", 26, 70, 0, 0, "AUTORNIK 2005");
+    Label12->SetCursor(ui::crHandPoint);
+    Label12->SetFont(SansSerif(-16, {.bold = true, .italic = true, .underline = true}, ui::clRed));
+    Label12->OnClick = [this](ui::TObject* sender) { Label12Click(sender); };
+}
+
+}  // namespace window
