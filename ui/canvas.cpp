@@ -245,27 +245,37 @@ void Canvas::text_rect(const Rect& box, int x, int y, std::string_view utf8, con
 
 void Canvas::scroll(const Rect& area, int dx, int dy) {
     Rect r = clipped(area);
-    if (r.empty()) return;
-    Image before = image_;  // source pixels as they were, whatever overlaps
-    for (int by = r.top; by < r.bottom(); ++by) {
-        for (int bx = r.left; bx < r.right(); ++bx) {
-            int sx = bx - dx, sy = by - dy;
-            if (r.contains(sx, sy)) put(bx, by, before.at(sx, sy));
-        }
-    }
+    // Only pixels whose source lies inside the area move; the rest keep theirs.
+    Rect moved = r.intersected(r.offset(dx, dy));
+    if (moved.empty()) return;
+    move_pixels(moved, dx, dy);
 }
 
 void Canvas::copy_rect(const Rect& source, Point dest) {
     int dx = dest.x - source.left, dy = dest.y - source.top;
-    Rect d = clipped(source.offset(dx, dy));
-    if (d.empty()) return;
-    Image before = image_;
-    for (int by = d.top; by < d.bottom(); ++by) {
-        for (int bx = d.left; bx < d.right(); ++bx) {
-            int sx = bx - dx, sy = by - dy;
-            if (sx >= 0 && sy >= 0 && sx < image_.width && sy < image_.height)
-                put(bx, by, before.at(sx, sy));
-        }
+    Rect buffer{0, 0, image_.width, image_.height};
+    Rect from = source.offset(state_.origin.x, state_.origin.y).intersected(buffer);
+    Rect to = from.offset(dx, dy).intersected(state_.clip);
+    if (to.empty()) return;
+    move_pixels(to, dx, dy);
+}
+
+void Canvas::move_pixels(const Rect& dest, int dx, int dy) {
+    // Rows go in the order that reads each source row before it is overwritten; each row
+    // passes through a buffer, so overlap within a row is harmless.
+    std::vector<Color> line(static_cast<std::size_t>(dest.width));
+    auto move_row = [&](int y) {
+        const Color* src = image_.pixels.data() +
+                           static_cast<std::ptrdiff_t>(y - dy) * image_.width + dest.left - dx;
+        std::copy(src, src + dest.width, line.begin());
+        std::copy(
+            line.begin(), line.end(),
+            image_.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image_.width + dest.left);
+    };
+    if (dy > 0) {
+        for (int y = dest.bottom() - 1; y >= dest.top; --y) move_row(y);
+    } else {
+        for (int y = dest.top; y < dest.bottom(); ++y) move_row(y);
     }
 }
 

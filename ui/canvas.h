@@ -169,6 +169,9 @@ class Canvas {
     // Clip in buffer coordinates intersected with `r` given in current coordinates.
     Rect clipped(const Rect& r) const;
     void put(int bx, int by, Color color) { image_.set(bx, by, color); }
+    // Moves the pixels that land in `dest` (buffer coordinates, source inside the buffer) by
+    // (dx, dy).
+    void move_pixels(const Rect& dest, int dx, int dy);
 
     Image image_;
     State state_;

@@ -178,6 +178,34 @@ TEST_F(SdlOnXvfb, KeysAndClicksArriveAsWindowsWouldReportThem) {
     EXPECT_TRUE(contains(events, CloseRequestEvent{window}));
 }
 
+TEST_F(SdlOnXvfb, ModalBoxBlocksItsOwnerUntilItCloses) {
+    WindowId main = backend_->create_window({"ETERSPIS", 623, 410});
+    backend_->show_window(main);
+    WindowId box = backend_->create_window({"Confirm", 200, 100, WindowKind::Dialog});
+    backend_->show_window(box);
+    backend_->set_modal_for(box, main);
+    Point m = backend_->client_origin(main), b = backend_->client_origin(box);
+    auto click_at = [&](Point p) {
+        run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+    };
+    auto pressed_in = [](const std::vector<Event>& events, WindowId w) {
+        return std::any_of(events.begin(), events.end(), [w](const Event& e) {
+            auto p = std::get_if<MouseButtonEvent>(&e);
+            return p && p->down && p->window == w;
+        });
+    };
+    click_at({m.x + 10, m.y + 10});  // the owner, outside the box
+    click_at({b.x + 20, b.y + 20});  // the box
+    std::vector<Event> events = collect([&](const auto& ev) { return pressed_in(ev, box); });
+    EXPECT_TRUE(pressed_in(events, box));
+    EXPECT_FALSE(pressed_in(events, main)) << "the owner took a click while the box was up";
+
+    backend_->destroy_window(box);
+    click_at({m.x + 10, m.y + 10});
+    events = collect([&](const auto& ev) { return pressed_in(ev, main); });
+    EXPECT_TRUE(pressed_in(events, main));
+}
+
 TEST_F(SdlOnXvfb, TerminationSignalEndsAWaitAsAQuitRequest) {
     backend_->create_window({"ETERSPIS", 100, 100});
     std::thread sender([] {

@@ -157,6 +157,11 @@ TEST(CanvasPixels, ScrollMovesRowsInsideTheAreaOnly) {
     EXPECT_EQ(art_of(canvas, {0, 0, 3, 5}, palette), (Art{"RRR", "YYB", "LLY", "LLL", "AAA"}));
     canvas.copy_rect({0, 0, 2, 2}, {1, 1});  // overlapping copy takes the pixels as they were
     EXPECT_EQ(art_of(canvas, {0, 0, 3, 5}, palette), (Art{"RRR", "YRR", "LYY", "LLL", "AAA"}));
+
+    Canvas diagonal(3, 3, clBtnFace);
+    diagonal.draw_image(0, 0, image_of({"RBY", "LAR", "YLB"}, palette));
+    diagonal.scroll({0, 0, 3, 3}, 1, 1);  // down and right: sources read before overwritten
+    EXPECT_EQ(art_of(diagonal, {0, 0, 3, 3}, palette), (Art{"RBY", "LRB", "YLA"}));
 }
 
 }  // namespace
