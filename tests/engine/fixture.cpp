@@ -1,0 +1,113 @@
+#include "fixture.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/table_admin.h"
+
+namespace engine::testing {
+
+TempDir::TempDir() {
+    // Memory-backed when there is one: every engine write ends in fdatasync, which a disk
+    // makes slow enough to matter for tests doing thousands of writes.
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "engine-test-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<FieldInfo> station_fields() {
+    return {{"ZNAK", 'C', 11, 0, 0},
+            {"ADRES", 'C', 60, 0, 0},
+            {"IMIE", 'C', 10, 0, 0},
+            {"LOK", 'C', 6, 0, 0},
+            {"WOJ", 'C', 3, 0, 0}};
+}
+
+std::filesystem::path make_station_table(const TempDir& dir,
+                                         const std::vector<std::string>& callsigns) {
+    std::filesystem::create_directories(dir / "stacje");
+    const auto path = dir / "stacje/sp.dbf";
+    create(path, station_fields(), TagSpec{"ZNAK", "ZNAK", true});
+    Table table = Table::open(path);
+    for (const auto& callsign : callsigns) table.append(station(table, callsign));
+    return path;
+}
+
+Record station(const Table& table, const std::optional<std::string>& callsign) {
+    Record r = table.blank_record();
+    r.set(0, callsign);
+    if (callsign) {
+        r.set(1, "ul. Źródlana 12/3, 31-042 Kraków (" + *callsign + ")");
+        r.set(2, "Łukasz");
+        r.set(3, "KO02MD");
+        r.set(4, "KRK");
+    }
+    return r;
+}
+
+std::vector<std::string> callsigns_in_order(Table& table) {
+    std::vector<std::string> out;
+    IndexCursor cursor = table.cursor(*table.find_tag("ZNAK"));
+    for (bool more = cursor.first(); more; more = cursor.next())
+        out.push_back(table.read(cursor.entry().recno).get(0).value_or(""));
+    return out;
+}
+
+std::vector<std::string> callsigns_in_reverse(Table& table) {
+    std::vector<std::string> out;
+    IndexCursor cursor = table.cursor(*table.find_tag("ZNAK"));
+    for (bool more = cursor.last(); more; more = cursor.prior())
+        out.insert(out.begin(), table.read(cursor.entry().recno).get(0).value_or(""));
+    return out;
+}
+
+namespace {
+uint32_t u32(const std::string& b, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+}  // namespace
+
+IndexShape index_shape(const std::filesystem::path& mdx) {
+    const std::string b = read_file(mdx);
+    IndexShape shape;
+    shape.page_count = u32(b, 32);
+    shape.free_blocks = u32(b, 40);
+    const uint32_t tag_header = u32(b, 544);
+    const uint32_t item_length = static_cast<uint8_t>(b[tag_header * 512 + 18]);
+    uint32_t page = u32(b, tag_header * 512);
+    for (;;) {
+        ++shape.height;
+        const size_t node = size_t{page} * 512;
+        const uint32_t n = u32(b, node);
+        const uint32_t after_last = u32(b, node + 8 + n * item_length);
+        if (after_last == 0 || shape.height > 40) break;  // a leaf
+        page = u32(b, node + 8);
+        if (n == 0) page = after_last;
+    }
+    return shape;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace engine::testing

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/field_info.h"
+#include "engine/record.h"
+#include "engine/table.h"
+
+namespace engine::testing {
+
+// A fresh directory under the system's temporary folder, removed with everything in it.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// The station table's fields: ZNAK C(11), ADRES C(60), IMIE C(10), LOK C(6), WOJ C(3).
+std::vector<FieldInfo> station_fields();
+
+// Creates <dir>/stacje/sp.dbf with its index (tag ZNAK, unique) and appends one station per
+// callsign, in the order given; other fields are derived from the callsign.
+std::filesystem::path make_station_table(const TempDir& dir,
+                                         const std::vector<std::string>& callsigns);
+
+// A record of `table` with ZNAK set and the other fields derived from it.
+Record station(const Table& table, const std::optional<std::string>& callsign);
+
+// ZNAK of every live record in tag order, as the cursor walks it forward.
+std::vector<std::string> callsigns_in_order(Table& table);
+// The same walked backward, reversed again (so it compares with the forward walk).
+std::vector<std::string> callsigns_in_reverse(Table& table);
+
+// Facts read straight from an index file's bytes, to see the tree's shape from outside.
+struct IndexShape {
+    uint32_t page_count = 0;   // file header bytes 32-35
+    uint32_t free_blocks = 0;  // file header bytes 40-43
+    uint32_t height = 0;       // levels from the first tag's root to its left-most leaf
+};
+IndexShape index_shape(const std::filesystem::path& mdx);
+
+// Raw file bytes, and writing them back (for damaging files on purpose).
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace engine::testing
