@@ -59,6 +59,7 @@ TForm::TForm(TComponent* AOwner, platform::WindowKind kind) : TWinControl(AOwner
     SetParentColor(false);
     SetColor(clBtnFace);
     SetVisible(false);
+    SetBounds(0, 0, 320, 240);
     if (auto* app = Application()) app->FormCreated(this);
 }
 
@@ -132,6 +133,7 @@ void TForm::CreateHandle() {
     TApplication* app = Application();
     if (!app) return;
     handle_ = app->Backend().create_window({Caption(), Width(), Height(), kind_});
+    handle_size_ = {Width(), Height()};
     if (app->Icon()) app->Backend().set_icon(handle_, app->Icon()->view());
 }
 

@@ -134,6 +134,7 @@ class TForm : public TWinControl {
 
     platform::WindowKind kind_;
     platform::WindowId handle_ = platform::kNoWindow;
+    platform::Size handle_size_;  // the client size the window was made with
     TWinControl* active_ = nullptr;
     TControl* capture_ = nullptr;
     TControl* hover_ = nullptr;
