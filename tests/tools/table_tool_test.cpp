@@ -1,6 +1,7 @@
 // Runs the built eterspis-table the way a user does and checks its files and outputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -41,9 +42,9 @@ const std::string kStationsCsv =
 const std::string kStationsExported =
     "ZNAK,ADRES,IMIE,LOK,WOJ\n"
     "SN1Q,\"ul. Krótka 1\n70-001 Szczecin\",Ewa,JO73HK,ZPM\n"
-    "SP3LONG," +
+    "SP3LONG,\"" +
     kLongAddressKept +
-    ",Zenon,JO82KK,WLK\n"
+    "\",Zenon,JO82KK,WLK\n"
     "SP9ABC,\"ul. Źródlana 12/3, 31-042 Kraków\",Łukasz,JO90MD,MLP\n"
     "SQ2AB,,Jan,,POM\n"
     "sp9źx,\"ul. \"\"Różana\"\" 5\",Małgorzata,JO90NA,SLK\n"
@@ -295,7 +296,8 @@ std::string without_dates(std::string bytes, bool index_file) {
     }
     blank(1, 3);   // created
     blank(44, 3);  // last update
-    for (std::size_t entry = kFirstTagEntry; entry + 32 <= 2048; entry += 32) {
+    for (std::size_t entry = kFirstTagEntry;
+         entry + 32 <= std::min<std::size_t>(bytes.size(), 2048); entry += 32) {
         std::uint32_t page = u32_at(bytes, entry);
         if (page != 0) blank(page * kPage + 257, 3);  // tag date
     }
