@@ -39,6 +39,9 @@ int run_tool(const std::vector<std::string>& args, Console& console);
 // The subcommand of this name (which must exist).
 const Command& command_named(std::string_view name);
 
+// "eterspis-table NAME ARGUMENTS", for messages.
+std::string usage_line(const Command& command);
+
 // Prints the command's help (usage line and details) on standard output; returns kExitOk.
 int print_help(const Command& command, Console& console);
 

@@ -79,7 +79,7 @@ int run_check(const std::vector<std::string>& args, Console& console) {
     const Command& self = command_named("check");
     CommandLine line = parse_command_line(args, {});
     if (line.help) return print_help(self, console);
-    expect_positional(line, 1, self.usage);
+    expect_positional(line, 1, usage_line(self));
     const std::string& path = line.positional[0];
 
     std::size_t count = 0;

@@ -12,7 +12,7 @@ int run_export(const std::vector<std::string>& args, Console& console) {
     const Command& self = command_named("export");
     CommandLine line = parse_command_line(args, {});
     if (line.help) return print_help(self, console);
-    expect_positional(line, 1, self.usage);
+    expect_positional(line, 1, usage_line(self));
 
     engine::Table table = engine::Table::open(line.positional[0]);
     engine::IndexCursor cursor = table.cursor(callsign_tag(table));

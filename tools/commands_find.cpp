@@ -11,7 +11,7 @@ int run_find(const std::vector<std::string>& args, Console& console) {
     const Command& self = command_named("find");
     CommandLine line = parse_command_line(args, {});
     if (line.help) return print_help(self, console);
-    expect_positional(line, 2, self.usage);
+    expect_positional(line, 2, usage_line(self));
 
     engine::Table table = engine::Table::open(line.positional[0]);
     auto field = table.field_index(kCallsignField);

@@ -72,7 +72,7 @@ int run_import(const std::vector<std::string>& args, Console& console) {
     const Command& self = command_named("import");
     CommandLine line = parse_command_line(args, {});
     if (line.help) return print_help(self, console);
-    expect_positional(line, 2, self.usage);
+    expect_positional(line, 2, usage_line(self));
     const std::string& table_path = line.positional[0];
     const std::string& csv_path = line.positional[1];
 

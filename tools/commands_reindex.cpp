@@ -8,7 +8,7 @@ int run_reindex(const std::vector<std::string>& args, Console& console) {
     const Command& self = command_named("reindex");
     CommandLine line = parse_command_line(args, {});
     if (line.help) return print_help(self, console);
-    expect_positional(line, 1, self.usage);
+    expect_positional(line, 1, usage_line(self));
     engine::reindex(line.positional[0]);
     return kExitOk;
 }

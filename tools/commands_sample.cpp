@@ -12,7 +12,7 @@ int run_sample(const std::vector<std::string>& args, Console& console) {
     const Command& self = command_named("sample");
     CommandLine line = parse_command_line(args, {"count", "seed"});
     if (line.help) return print_help(self, console);
-    expect_positional(line, 1, self.usage);
+    expect_positional(line, 1, usage_line(self));
     auto count_text = line.option("count");
     if (!count_text) throw UsageError("--count N is required");
     std::uint64_t count = parse_count(*count_text, "--count");

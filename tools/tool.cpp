@@ -33,6 +33,11 @@ const Command& command_named(std::string_view name) {
     throw std::logic_error("no command " + std::string(name));
 }
 
+std::string usage_line(const Command& command) {
+    return std::string(kProgram) + " " + std::string(command.name) + " " +
+           std::string(command.usage);
+}
+
 int print_help(const Command& command, Console& console) {
     console.out << "usage: " << kProgram << " " << command.name << " " << command.usage << "\n\n"
                 << command.details;
@@ -45,7 +50,8 @@ std::string one_line(std::string_view message) {
         char c = message[i];
         if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < message.size() && message[i + 1] == '\n') ++i;
-            if (i + 1 < message.size()) out += ": ";
+            // A sentence ends with its full stop; a label or a fragment gets a colon.
+            if (i + 1 < message.size()) out += !out.empty() && out.back() == '.' ? " " : ": ";
         } else {
             out.push_back(c);
         }

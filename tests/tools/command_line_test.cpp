@@ -55,10 +55,18 @@ TEST(CommandLineParsing, ReadsCounts) {
 }
 
 TEST(ErrorMessages, BecomeOneLine) {
-    EXPECT_EQ(one_line("Table does not exist\nFile: /x/sp.dbf"),
-              "Table does not exist: File: /x/sp.dbf");
-    EXPECT_EQ(one_line("a\r\nb\n"), "a: b");
-    EXPECT_EQ(one_line("plain"), "plain");
+    struct Case {
+        const char* message;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Table does not exist.\nFile: /x/sp.dbf", "Table does not exist. File: /x/sp.dbf"},
+        {"Record locked\nTable: /x/sp.dbf\nRecord: 5",
+         "Record locked: Table: /x/sp.dbf: Record: 5"},
+        {"a\r\nb\n", "a: b"},
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(one_line(c.message), c.line);
 }
 
 }  // namespace
