@@ -46,6 +46,8 @@ struct SdlBackend::Impl {
         bool placed = false;
         bool shown = false;
         bool focus_on_show = false;
+        // Until then, the first showing is corrected once the window manager's frame is known.
+        std::optional<TimePoint> recentre_until;
         WindowId modal_owner = kNoWindow;
     };
 
@@ -88,6 +90,20 @@ struct SdlBackend::Impl {
     }
 
     void translate(const SDL_Event& e);
+    void recentre_framed_windows();
+    // The window's place on the desktop: centred with its frame, or by its client area while
+    // the frame is not known.
+    void place_centred(Window& w) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(w.sdl, &width, &height);
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(w.sdl, &top, &left, &bottom, &right);
+        ScreenRect desktop = desktop_union();
+        Point at = centred_position({desktop.width, desktop.height},
+                                    {width + left + right, height + top + bottom});
+        SDL_SetWindowPosition(w.sdl, desktop.x + at.x + left, desktop.y + at.y + top);
+    }
+    static ScreenRect desktop_union();
     void translate_window_event(const SDL_WindowEvent& e);
     bool accepts_input(Uint32 sdl_window_id) const {
         return windows.count(sdl_window_id) != 0 && !blocked_by_modal(sdl_window_id);
@@ -157,18 +173,11 @@ WindowId SdlBackend::create_window(const WindowOptions& options) {
 void SdlBackend::show_window(WindowId id) {
     Impl::Window& w = impl_->get(id);
     if (!w.placed) {
-        int width = 0, height = 0;
-        SDL_GetWindowSize(w.sdl, &width, &height);
-        // The frame size is known only once a window manager has framed a window; before that
-        // the client size stands for the outer size. Window managers place the frame's corner
-        // where a client asks, so the request is the outer top-left.
-        int top = 0, left = 0, bottom = 0, right = 0;
-        SDL_GetWindowBordersSize(w.sdl, &top, &left, &bottom, &right);
-        ScreenRect desktop = desktop_bounds();
-        Point at = centred_position({desktop.width, desktop.height},
-                                    {width + left + right, height + top + bottom});
-        SDL_SetWindowPosition(w.sdl, desktop.x + at.x, desktop.y + at.y);
+        // A window manager's frame is known only after it has framed the window, so the first
+        // placement centres the client area and the frame corrects it as soon as it is known.
+        impl_->place_centred(w);
         w.placed = true;
+        if (w.kind != WindowKind::Popup) w.recentre_until = now() + std::chrono::seconds(2);
     }
     SDL_ShowWindow(w.sdl);
     w.shown = true;
@@ -217,6 +226,7 @@ void SdlBackend::move_window(WindowId id, Point desktop_position) {
     Impl::Window& w = impl_->get(id);
     SDL_SetWindowPosition(w.sdl, desktop_position.x, desktop_position.y);
     w.placed = true;
+    w.recentre_until.reset();
 }
 
 Point SdlBackend::client_origin(WindowId id) const {
@@ -381,8 +391,26 @@ void SdlBackend::Impl::translate(const SDL_Event& e) {
     }
 }
 
+void SdlBackend::Impl::recentre_framed_windows() {
+    TimePoint now = Clock::now();
+    for (auto& [id, w] : windows) {
+        if (!w.recentre_until) continue;
+        if (now > *w.recentre_until) {
+            w.recentre_until.reset();  // no frame came: no window manager, nothing to correct
+            continue;
+        }
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(w.sdl, &top, &left, &bottom, &right) == 0 &&
+            (top | left | bottom | right) != 0) {
+            place_centred(w);
+            w.recentre_until.reset();
+        }
+    }
+}
+
 std::optional<Event> SdlBackend::wait_event(std::optional<TimePoint> deadline) {
     for (;;) {
+        impl_->recentre_framed_windows();
         if (quit_signalled) {
             quit_signalled = 0;
             return QuitRequestEvent{};
@@ -436,6 +464,10 @@ void SdlBackend::set_cursor(CursorShape shape) {
 }
 
 ScreenRect SdlBackend::desktop_bounds() const {
+    return Impl::desktop_union();
+}
+
+ScreenRect SdlBackend::Impl::desktop_union() {
     int displays = SDL_GetNumVideoDisplays();
     int left = 0, top = 0, right = 0, bottom = 0;
     bool any = false;
