@@ -32,6 +32,14 @@ Image::Image(int w, int h, Color fill)
       height(std::max(h, 0)),
       pixels(static_cast<std::size_t>(width) * height, fill) {}
 
+Image Image::copy_of(const platform::PixelView& view) {
+    Image image(view.width, view.height);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) image.set(x, y, view.at(x, y));
+    }
+    return image;
+}
+
 Canvas::Canvas(int width, int height, Color fill) {
     resize(width, height, fill);
 }

@@ -52,6 +52,8 @@ struct Image {
 
     Image() = default;
     Image(int w, int h, Color fill = clBlack);
+    // A copy of borrowed pixels, such as a frame the headless backend kept.
+    static Image copy_of(const platform::PixelView& view);
 
     Color at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     void set(int x, int y, Color c) { pixels[static_cast<std::size_t>(y) * width + x] = c; }

@@ -46,12 +46,12 @@ struct Font {
 
 // The metrics of a resolved font, in pixels.
 struct FontMetrics {
-    int ascent = 0;            // cell top to baseline
-    int descent = 0;           // baseline to cell bottom
-    int internal_leading = 0;  // cell height minus character height (room for accents)
-    int height = 0;            // cell height: ascent + descent
-    int average_char_width = 0;
-    int zero_width = 0;        // advance of the digit "0", which sizes grid columns
+    int ascent = 0;              // cell top to baseline
+    int descent = 0;             // baseline to cell bottom
+    int internal_leading = 0;    // cell height minus character height (room for accents)
+    int height = 0;              // cell height: ascent + descent
+    int average_char_width = 0;  // mean advance of a-z and A-Z, rounded
+    int zero_width = 0;          // advance of the digit "0", which sizes grid columns
     int overhang = 0;          // extra pixels a synthetic bold or italic adds to the end of a text
     int underline_offset = 0;  // underline row below the cell top
     int underline_thickness = 1;

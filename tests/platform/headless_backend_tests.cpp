@@ -119,9 +119,7 @@ TEST_F(HeadlessFixture, KeepsTheLastFrameReadableAndSavable) {
     ui::save_png(frame->view(), file);
     ui::Image loaded = ui::load_png(file);
     std::filesystem::remove(file);
-    ui::Image original(5, 3);
-    original.pixels.assign(frame->pixels.begin(), frame->pixels.end());
-    EXPECT_EQ(ui::compare_images(loaded, original).differing_pixels, 0);
+    EXPECT_EQ(ui::compare_images(loaded, ui::Image::copy_of(frame->view())).differing_pixels, 0);
 }
 
 TEST_F(HeadlessFixture, ClipboardTitleIconAndCursorAreKept) {
