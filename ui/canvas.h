@@ -68,8 +68,8 @@ enum class Edge : std::uint8_t {
     RaisedInner,  // clBtnHighlight top-left, clBtnShadow bottom-right
     SunkenOuter,  // clBtnShadow top-left, clBtnHighlight bottom-right
     SunkenInner,  // cl3DDkShadow top-left, cl3DLight bottom-right
-    Raised,       // RaisedOuter around RaisedInner: buttons
-    Sunken,       // SunkenOuter around SunkenInner: edits
+    Raised,       // RaisedOuter around RaisedInner: raised 3-D boxes
+    Sunken,       // SunkenOuter around SunkenInner: edits and grids
     Etched,       // SunkenOuter around RaisedInner
     Bump,         // RaisedOuter around SunkenInner
     // Push buttons: the top-left colours of the two rings swap, so the brightest (raised) or
