@@ -14,9 +14,10 @@ const std::vector<Command>& all_commands() {
          "Adds the stations of a UTF-8 CSV file (RFC 4180 quoting, byte order mark allowed)\n"
          "to TABLE. The first row names the columns: field names of the table in any order and\n"
          "letter case; ZNAK is required, other fields may be left out. Each rejected row is\n"
-         "reported on standard error with its line number and reason (duplicate callsign,\n"
-         "character outside code page 1250, wrong number of cells, bad quoting); texts longer\n"
-         "than their field are cut and reported. A summary line ends the report.\n"
+         "reported on standard error with its line number and reason (duplicate or missing\n"
+         "callsign, character outside code page 1250, wrong number of cells, bad quoting);\n"
+         "texts longer than their field are cut and reported. A summary line ends the\n"
+         "report.\n"
          "Exit code 0 when every row went in, 1 when some were rejected.\n",
          run_import},
         {"export", "TABLE", "write the stations as CSV to standard output",

@@ -113,6 +113,13 @@ int run_import(const std::vector<std::string>& args, Console& console) {
                 continue;
             }
 
+            // A blank key is legal in the file, but a row without a callsign is no station;
+            // most often it is a stray line of separators.
+            if (trimmed(row->cells[key_column]).empty()) {
+                reject("no callsign");
+                continue;
+            }
+
             engine::Record record = table.blank_record();
             std::vector<std::size_t> cut_fields;
             std::string problem;

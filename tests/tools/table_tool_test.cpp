@@ -22,7 +22,7 @@ const char* const kCommands[] = {"create",  "import", "export", "check",
 const std::string kLongAddressKept = "ul. Żółtej Gęśli Jaźni 123/45 m. 6, klatka B, piętro czwarte";
 
 // Stations to import: columns in another order and letter case, Polish letters, quoting,
-// and three rows that must be rejected (lines 5, 6 and 7).
+// and four rows that must be rejected (lines 5, 6, 7 and 12).
 const std::string kStationsCsv =
     "imie,ZNAK,Adres,lok,WOJ\n"                                        // 1
     "Łukasz,SP9ABC,\"ul. Źródlana 12/3, 31-042 Kraków\",JO90MD,MLP\n"  // 2
@@ -35,7 +35,8 @@ const std::string kStationsCsv =
     kLongAddressKept +
     ", 00-950 Warszawa\",JO82KK,WLK\n"                         // 8 cut
     "Ewa,SN1Q,\"ul. Krótka 1\n70-001 Szczecin\",JO73HK,ZPM\n"  // 9-10
-    "Adam,sq2ab,,JO94,POM\n";                                  // 11
+    "Adam,sq2ab,,JO94,POM\n"                                   // 11
+    ",,,,\n";                                                  // 12 no callsign
 
 // The stations above that go in, in callsign order (byte order of code page 1250: capitals
 // before small letters).
@@ -190,7 +191,8 @@ TEST(TableToolImport, AddsGoodRowsAndReportsTheOthersByLine) {
         << run.err;
     EXPECT_TRUE(has_line_containing(run, where + "7: rejected: wrong number of cells")) << run.err;
     EXPECT_TRUE(has_line_containing(run, where + "8: ADRES cut to 60 characters")) << run.err;
-    EXPECT_EQ(run.err_lines().back(), "import: 6 stations added, 3 rows rejected, 1 text cut");
+    EXPECT_TRUE(has_line_containing(run, where + "12: rejected: no callsign")) << run.err;
+    EXPECT_EQ(run.err_lines().back(), "import: 6 stations added, 4 rows rejected, 1 text cut");
 
     auto exported = run_tool({"export", t.dbf});
     EXPECT_EQ(exported.exit_code, 0);
@@ -234,6 +236,24 @@ TEST(TableToolImport, RefusesHeaderRowsItCannotMap) {
         EXPECT_EQ(run.err_lines().size(), 1u) << run.err;
     }
     EXPECT_EQ(read_file(t.dbf), before);
+}
+
+TEST(TableToolExport, LeavesOutDeletedStations) {
+    StationTable t;
+    t.fill();
+    // Mark record 1 (SP9ABC, the first row that went in) deleted, as another program would.
+    std::string dbf = read_file(t.dbf);
+    std::size_t header_length =
+        static_cast<std::uint8_t>(dbf.at(8)) | static_cast<std::uint8_t>(dbf.at(9)) << 8;
+    ASSERT_EQ(dbf.substr(header_length, 7), " SP9ABC");
+    dbf[header_length] = '*';
+    write_file(t.dbf, dbf);
+
+    std::string expected = kStationsExported;
+    auto row = expected.find("SP9ABC,");
+    expected.erase(row, expected.find('\n', row) + 1 - row);
+    EXPECT_EQ(run_tool({"export", t.dbf}).out, expected);
+    EXPECT_EQ(run_tool({"find", t.dbf, "SP9ABC"}).exit_code, 1);
 }
 
 TEST(TableToolCheck, FindsADamagedIndexAndReindexRepairsIt) {
