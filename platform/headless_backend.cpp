@@ -118,6 +118,8 @@ void HeadlessBackend::present(WindowId id, const PixelView& frame) {
 }
 
 bool HeadlessBackend::blocked_by_modal(WindowId id) const {
+    // Windows without an owner hold kNoWindow too; events for no window block on nothing.
+    if (id == kNoWindow) return false;
     for (const auto& [other_id, other] : windows_) {
         if (other.modal_owner == id && other.visible) return true;
     }

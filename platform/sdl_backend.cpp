@@ -74,6 +74,7 @@ struct SdlBackend::Impl {
 
     // A window with a modal box open takes no input, as on every desktop.
     bool blocked_by_modal(WindowId id) const {
+        if (id == kNoWindow) return false;
         for (const auto& [other_id, w] : windows) {
             if (w.modal_owner == id && w.shown) return true;
         }

@@ -92,6 +92,10 @@ TEST_F(HeadlessFixture, ModalBoxTakesInputAndHandsFocusBack) {
                                    KeyEvent{box, VK_RETURN, {}, false, false}};
     EXPECT_EQ(drain(backend), expected);
 
+    // Input addressed to no window in particular is not the owner's and passes.
+    backend.push_event(TextEvent{kNoWindow, "x"});
+    EXPECT_EQ(drain(backend), (std::vector<Event>{TextEvent{kNoWindow, "x"}}));
+
     backend.destroy_window(box);
     EXPECT_EQ(backend.focused_window(), main);
     backend.press_key(main, 'A');
