@@ -98,6 +98,18 @@ class SdlOnXvfb : public ::testing::Test {
         return events;
     }
 
+    // Standard output of a command run against the test's display.
+    std::string output_of(const std::string& command) {
+        std::string line = "DISPLAY=" + server.display() + " " + command + " 2>/dev/null";
+        std::string out;
+        if (FILE* pipe = popen(line.c_str(), "r")) {
+            char buffer[512];
+            while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+            pclose(pipe);
+        }
+        return out;
+    }
+
     void run(const std::string& command) {
         std::string line = "DISPLAY=" + server.display() + " " + command + " >/dev/null 2>&1";
         ASSERT_EQ(system(line.c_str()), 0) << line;
@@ -146,6 +158,12 @@ TEST_F(SdlOnXvfb, ShowsPresentedFramesCentredOnTheScreen) {
     EXPECT_EQ(screen.at(origin.x, origin.y), 0x336699u);
     EXPECT_EQ(screen.at(origin.x + 622, origin.y + 409), 0x00FF00u);
     EXPECT_NE(screen.at(origin.x - 1, origin.y), 0x336699u) << "the window is larger than asked";
+
+    // Not resizable: the window manager is told the smallest and largest size are the same.
+    std::string hints =
+        output_of("xprop -id $(xdotool search --name '^ETERSPIS$' | head -1) WM_NORMAL_HINTS");
+    EXPECT_NE(hints.find("minimum size: 623 by 410"), std::string::npos) << hints;
+    EXPECT_NE(hints.find("maximum size: 623 by 410"), std::string::npos) << hints;
 }
 
 TEST_F(SdlOnXvfb, KeysAndClicksArriveAsWindowsWouldReportThem) {
