@@ -134,7 +134,7 @@ TEST_F(TabOrder, ExitAndEnterEventsFollowTheFocusAndARefusedExitKeepsIt) {
     EXPECT_EQ(log, "+a-a+b");
     b->OnExit = [](ui::TObject*) { throw std::runtime_error("Field value required"); };
     app.OnInputExhausted = [&] {
-        if (app.ModalForm()) backend.press_key(platform::kNoWindow, platform::VK_RETURN);
+        if (app.ModalForm()) backend.press_key(backend.focused_window(), platform::VK_RETURN);
     };
     Key(platform::VK_TAB);
     EXPECT_EQ(FocusedName(), "b");

@@ -11,7 +11,7 @@
 namespace ui_test {
 
 class UiFixture : public ::testing::Test {
-  protected:
+  public:
     UiFixture() {
         form = app.CreateForm<ui::TForm>();
         form->SetClientSize(400, 300);
