@@ -30,7 +30,7 @@ IndexCursor& IndexCursor::operator=(IndexCursor&&) noexcept = default;
 IndexCursor::~IndexCursor() = default;
 
 bool IndexCursor::skip_dead(State& state, Direction direction) {
-    while (!table_->live(state.walker.recno())) {
+    while (!table_->entry_valid(tag_, state.walker.recno(), state.walker.key())) {
         const bool moved =
             direction == Direction::Forward ? state.walker.next() : state.walker.prior();
         if (!moved) return false;

@@ -13,10 +13,11 @@ namespace detail {
 class TableCore;
 }
 
-// An ordered walk over one tag of an open table. Entries that point at deleted records or past
-// the record count are skipped. Each move returns false when there is no such entry; the
-// cursor then stays where it was. next() and prior() cost O(1) amortised: the cursor keeps its
-// root-to-leaf path, because leaves have no sibling links.
+// An ordered walk over one tag of an open table. Entries that point at deleted records, past
+// the record count, or at a record whose key field no longer holds the key are skipped. Each move
+// returns false when there is no such entry; the cursor then stays where it was. next() and prior()
+// cost O(1) amortised: the cursor keeps its root-to-leaf path, because leaves have no sibling
+// links.
 //
 // The cursor notices when the index changed since its last move (a write through the same
 // table, or refresh() after others wrote) and then finds its place again by its entry instead

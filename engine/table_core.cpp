@@ -253,6 +253,24 @@ bool TableCore::live(uint32_t recno) {
     return flag != '*';
 }
 
+bool TableCore::entry_valid(const TagHandle& tag, uint32_t recno, std::string_view key) {
+    if (recno == 0 || recno > count_) return false;
+    const FieldInfo& field = header_.fields[tag.key_field];
+    // The deletion flag and the key field in one read (the key field comes first in the
+    // station table, so this is a dozen bytes).
+    char buffer[256 + 1];
+    std::string prefix;
+    const size_t length = size_t{field.offset} + field.length;
+    char* data = buffer;
+    if (length > sizeof buffer) {
+        prefix.resize(length);
+        data = prefix.data();
+    }
+    if (dbf_.read_at(header_.record_offset(recno), data, length) != length) return false;
+    if (data[0] == '*') return false;
+    return compare_keys(std::string_view(data + field.offset, field.length), key) == 0;
+}
+
 std::string TableCore::key_of(const TagHandle& tag, const Record& record) const {
     return normalized_key(record.raw_field(tag.key_field), tag.key_length);
 }
@@ -295,7 +313,7 @@ std::optional<Entry> TableCore::locate_case_insensitive(const TagHandle& tag, si
         for (uint32_t i = 0; i < n; ++i) {
             const std::string_view key = leaf.key(i);
             if (fold[static_cast<uint8_t>(key[0])] != first || !matches(key)) continue;
-            if (!live(leaf.pointer(i))) continue;
+            if (!entry_valid(tag, leaf.pointer(i), key)) continue;
             found = Entry{std::string(key), leaf.pointer(i)};
             return true;
         }
@@ -395,7 +413,7 @@ void TableCore::key_violation(const TagHandle& tag, const std::string& key) cons
 void TableCore::check_unique(const TagHandle& tag, const std::string& key, uint32_t self) {
     if (!tag.unique) return;
     for (uint32_t recno : mdx::TreeEditor(*mdx_, tag.slot).find_all(key))
-        if (recno != self && live(recno)) key_violation(tag, key);
+        if (recno != self && entry_valid(tag, recno, key)) key_violation(tag, key);
 }
 
 uint32_t TableCore::append(const Record& record) {
@@ -445,7 +463,8 @@ uint32_t TableCore::append(const Record& record) {
         // of other writers; a unique tag must not keep them next to the new entry.
         if (tags_[i].unique)
             for (uint32_t stale : editor.find_all(keys[i]))
-                if (!live(stale) || stale == recno) editor.erase(keys[i], stale);
+                if (stale == recno || !entry_valid(tags_[i], stale, keys[i]))
+                    editor.erase(keys[i], stale);
         editor.insert(keys[i], recno);
         update.touched(tags_[i].slot);
     }
@@ -494,7 +513,8 @@ void TableCore::update(uint32_t recno, const Record& before, const Record& after
             editor.erase(c.before_key, recno);
         if (c.tag->unique)
             for (uint32_t stale : editor.find_all(c.new_key))
-                if (!live(stale) || stale == recno) editor.erase(c.new_key, stale);
+                if (stale == recno || !entry_valid(*c.tag, stale, c.new_key))
+                    editor.erase(c.new_key, stale);
         editor.insert(c.new_key, recno);
         update.touched(c.tag->slot);
     }

@@ -47,6 +47,10 @@ class TableCore {
     Record read(uint32_t recno);
     // True when recno is a record of the table that is not marked deleted (reads one byte).
     bool live(uint32_t recno);
+    // True when an index entry stands for a record as it is now: the record exists, is not
+    // deleted, and its key field still holds the key. Entries failing this are leftovers (of
+    // other writers, or of a write that was cut short) and are passed over.
+    bool entry_valid(const TagHandle& tag, uint32_t recno, std::string_view key);
     std::string key_of(const TagHandle& tag, const Record& record) const;
 
     mdx::MdxFile& index() { return *mdx_; }
