@@ -18,7 +18,7 @@ TEST_F(FrameTest, WindowSettings) {
     EXPECT_EQ(backend.client_size(Window()).width, 623);
     EXPECT_EQ(backend.client_size(Window()).height, 410);
     EXPECT_TRUE(backend.visible(Window()));
-    EXPECT_EQ(app->Title(), "Eterspis");
+    EXPECT_EQ(app->Title(), "eterspis");  // a lower-case file name keeps its first letter
     EXPECT_EQ(Form1Call, form);
     // Centred on the 1024 x 768 desktop.
     EXPECT_EQ(backend.position(Window()).x, (1024 - 623) / 2);

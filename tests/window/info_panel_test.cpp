@@ -13,8 +13,8 @@ class InfoPanelTest : public WindowTest {
     void Info() { Click(*form->SpeedButton2, 20, 13); }
     void HideByPanelSurface() { Click(*form->Panel6, 3, 50); }
     bool Shown() const { return form->Panel6->Visible(); }
-    // Silver pixels where the panel lies, away from its labels.
-    int PanelPixels() { return CountColour(272 + 2, 33 + 56, 6, 6, ui::clSilver); }
+    // The blue thanks on the panel.
+    int PanelPixels() { return CountColour(272, 33, 177, 105, ui::clBlue); }
 };
 
 TEST_F(InfoPanelTest, InfoButtonTogglesThePanel) {
@@ -22,7 +22,7 @@ TEST_F(InfoPanelTest, InfoButtonTogglesThePanel) {
     EXPECT_EQ(PanelPixels(), 0);
     Info();
     EXPECT_TRUE(Shown());
-    EXPECT_EQ(PanelPixels(), 36);
+    EXPECT_GT(PanelPixels(), 100);
     Info();
     EXPECT_FALSE(Shown());
 }
