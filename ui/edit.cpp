@@ -120,9 +120,10 @@ void TEdit::Undo() {
     if (editor_.undo()) UserChanged();
 }
 
-void TEdit::InsertByUser(std::u32string_view text) {
+void TEdit::InsertByUser(std::u32string_view text, bool typed) {
     if (!EditCanModify()) return;
-    if (editor_.insert(Converted(text), static_cast<std::size_t>(max_length_))) UserChanged();
+    if (editor_.insert(Converted(text), static_cast<std::size_t>(max_length_), typed))
+        UserChanged();
 }
 
 void TEdit::UserChanged() {
@@ -187,7 +188,7 @@ void TEdit::DefaultKeyPress(char32_t key) {
         return;
     }
     if (key < 0x20 || key == 0x7F) return;  // other control characters type nothing
-    InsertByUser(std::u32string_view(&key, 1));
+    InsertByUser(std::u32string_view(&key, 1), true);
 }
 
 void TEdit::DoEnter(FocusReason reason) {

@@ -82,7 +82,7 @@ class TEdit : public TWinControl {
   private:
     std::u32string Converted(std::u32string_view text) const;
     // Replaces the selection with user input, if the edit may change.
-    void InsertByUser(std::u32string_view text);
+    void InsertByUser(std::u32string_view text, bool typed = false);
     // After a user's change: mark modified, notify, redraw.
     void UserChanged();
     // Text area inside the frame, in control coordinates.

@@ -17,9 +17,11 @@ void LineEditor::set_text(std::u32string text) {
     text_ = std::move(text);
     caret_ = anchor_ = 0;
     has_undo_ = false;
+    typing_ = false;
 }
 
 void LineEditor::select(std::size_t start, std::size_t length) {
+    typing_ = false;
     start = std::min(start, text_.size());
     length = std::min(length, text_.size() - start);
     anchor_ = start;
@@ -27,6 +29,7 @@ void LineEditor::select(std::size_t start, std::size_t length) {
 }
 
 void LineEditor::set_caret(std::size_t position, bool extend) {
+    typing_ = false;
     caret_ = std::min(position, text_.size());
     if (!extend) anchor_ = caret_;
 }
@@ -95,9 +98,10 @@ void LineEditor::select_word_at(std::size_t position) {
 void LineEditor::remember() {
     undo_ = {text_, caret_, anchor_};
     has_undo_ = true;
+    typing_ = false;
 }
 
-bool LineEditor::insert(std::u32string_view s, std::size_t max_length) {
+bool LineEditor::insert(std::u32string_view s, std::size_t max_length, bool typed) {
     const std::size_t kept = text_.size() - sel_length();
     if (max_length > 0) {
         const std::size_t room = max_length > kept ? max_length - kept : 0;
@@ -105,10 +109,11 @@ bool LineEditor::insert(std::u32string_view s, std::size_t max_length) {
         if (s.empty()) return false;  // full: the selection stays too
     }
     if (s.empty() && !has_selection()) return false;
-    remember();
+    if (!(typed && typing_ && !has_selection())) remember();
     const std::size_t start = sel_start();
     text_.replace(start, sel_length(), s);
     caret_ = anchor_ = start + s.size();
+    typing_ = typed;
     return true;
 }
 
@@ -137,6 +142,7 @@ bool LineEditor::erase_forward() {
 
 bool LineEditor::undo() {
     if (!has_undo_) return false;
+    typing_ = false;
     State current{text_, caret_, anchor_};
     text_ = std::move(undo_.text);
     caret_ = undo_.caret;

@@ -38,7 +38,8 @@ class LineEditor {
 
     // Edits; each returns whether the text changed. Inserting replaces the selection and keeps
     // the text within `max_length` characters (0: no limit), taking as much of `s` as fits.
-    bool insert(std::u32string_view s, std::size_t max_length = 0);
+    // Characters typed one after another (`typed`) are undone together.
+    bool insert(std::u32string_view s, std::size_t max_length = 0, bool typed = false);
     bool erase_backward();  // Backspace: the selection, or the character before the caret
     bool erase_forward();   // Delete: the selection, or the character after the caret
     bool erase_selection();
@@ -59,6 +60,7 @@ class LineEditor {
     std::size_t anchor_ = 0;
     State undo_;
     bool has_undo_ = false;
+    bool typing_ = false;  // the last change was typing, and the caret has not moved since
 };
 
 }  // namespace ui
