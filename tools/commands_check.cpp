@@ -3,6 +3,7 @@
 #include "engine/table_admin.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/progress.h"
 #include "tools/station_layout.h"
 
 namespace tools {
@@ -82,8 +83,13 @@ int run_check(const std::vector<std::string>& args, Console& console) {
     expect_positional(line, 1, usage_line(self));
     const std::string& path = line.positional[0];
 
+    std::vector<engine::Finding> file_findings;
+    {
+        SlowCallNotice notice(console.err, "check: reading the table and its whole index");
+        file_findings = engine::check(path);
+    }
     std::size_t count = 0;
-    for (const auto& finding : engine::check(path)) {
+    for (const auto& finding : file_findings) {
         console.out << kind_name(finding.kind) << ": " << one_line(finding.text) << '\n';
         ++count;
     }

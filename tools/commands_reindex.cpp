@@ -1,6 +1,7 @@
 #include "engine/table_admin.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/progress.h"
 
 namespace tools {
 
@@ -9,6 +10,7 @@ int run_reindex(const std::vector<std::string>& args, Console& console) {
     CommandLine line = parse_command_line(args, {});
     if (line.help) return print_help(self, console);
     expect_positional(line, 1, usage_line(self));
+    SlowCallNotice notice(console.err, "reindex: rebuilding the index from the records");
     engine::reindex(line.positional[0]);
     return kExitOk;
 }

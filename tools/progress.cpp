@@ -46,6 +46,19 @@ void Progress::note(const std::string& text) {
     err_ << text << std::endl;
 }
 
+SlowCallNotice::SlowCallNotice(std::ostream& err, std::string text)
+    : timer_([this, &err, text = std::move(text)](std::stop_token stop) {
+          std::unique_lock lock(mutex_);
+          wake_.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; });
+          if (!stop.stop_requested()) err << text << std::endl;
+      }) {}
+
+// The timer thread is stopped and joined before the members it uses go.
+SlowCallNotice::~SlowCallNotice() {
+    timer_.request_stop();
+    timer_.join();
+}
+
 bool stderr_is_terminal() {
     return isatty(STDERR_FILENO) == 1;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 
 namespace tools {
 
@@ -38,6 +41,21 @@ class Progress {
     Clock::time_point next_show_;
     std::uint64_t calls_ = 0;
     bool shown_ = false;
+};
+
+// For one long call that reports no progress of its own: says `text` once on standard error
+// if the call is still running after a second.
+class SlowCallNotice {
+  public:
+    SlowCallNotice(std::ostream& err, std::string text);
+    ~SlowCallNotice();
+    SlowCallNotice(const SlowCallNotice&) = delete;
+    SlowCallNotice& operator=(const SlowCallNotice&) = delete;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::jthread timer_;
 };
 
 // Whether standard error is a terminal.
