@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -78,6 +79,10 @@ int run_import(const std::vector<std::string>& args, Console& console) {
 
     std::ifstream in(csv_path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + csv_path + ": " + std::strerror(errno));
+    // A folder opens like a file and then fails at the first read.
+    if (std::filesystem::is_directory(csv_path)) {
+        throw std::runtime_error("cannot read " + csv_path + ": it is a folder");
+    }
     engine::Table table = engine::Table::open(table_path);
     if (table.read_only()) throw std::runtime_error(table_path + " may only be read");
 

@@ -151,6 +151,7 @@ TEST(TableToolFiles, UnreadableOrMissingFilesGiveOneLineAndExitTwo) {
         {{"find", t.dir / "missing.dbf", "SP9ABC"}, false},
         {{"check", t.dir / "missing.dbf"}, false},
         {{"import", t.dbf, t.dir / "missing.csv"}, false},
+        {{"import", t.dbf, locked_dir}, false},
         {{"import", t.dbf, t.csv}, true},
         {{"export", locked_dir / "sp.dbf"}, true},
     };
