@@ -1,0 +1,187 @@
+// Every write is cut short after each of its steps, as if the process died there. After each
+// cut the table still opens, check() reports every disagreement between the records and the
+// index (when it reports none, the index really does list exactly the live records), and
+// reindex() repairs the index so that the table works as before.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/engine_error.h"
+#include "engine/io_faults.h"
+#include "engine/table.h"
+#include "engine/table_admin.h"
+#include "fixture.h"
+
+namespace engine {
+namespace {
+
+using testing::TempDir;
+
+// The callsigns of live records, sorted as the tag sorts them, read from the records alone.
+std::vector<std::string> live_callsigns_sorted(Table& table) {
+    std::vector<std::pair<std::string, std::string>> keyed;
+    const TagHandle tag = *table.find_tag("ZNAK");
+    for (uint32_t r = 1; r <= table.record_count(); ++r) {
+        const Record record = table.read(r);
+        if (!record.deleted())
+            keyed.emplace_back(table.key_of(tag, record), record.get(0).value_or(""));
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<std::string> out;
+    for (auto& [key, callsign] : keyed) out.push_back(callsign);
+    return out;
+}
+
+struct CrashCase {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> prepare;  // builds the table
+    std::function<void(const std::filesystem::path&)> write;    // the write that is cut short
+};
+
+std::vector<std::string> numbered(const std::string& prefix, int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) {
+        char text[12];
+        std::snprintf(text, sizeof text, "%s%04d", prefix.c_str(), i);
+        out.push_back(text);
+    }
+    return out;
+}
+
+void bulk_table(const std::filesystem::path& path, int count) {
+    std::filesystem::create_directories(path.parent_path());
+    BulkLoader loader(path, testing::station_fields(), TagSpec{"ZNAK", "ZNAK", true});
+    for (const auto& c : numbered("SP", count)) {
+        Record r = loader.blank_record();
+        r.set(0, c);
+        loader.add(r);
+    }
+    loader.finish();
+}
+
+void small_table(const std::filesystem::path& path, const std::vector<std::string>& callsigns) {
+    std::filesystem::create_directories(path.parent_path());
+    create(path, testing::station_fields(), TagSpec{"ZNAK", "ZNAK", true});
+    Table table = Table::open(path);
+    for (const auto& c : callsigns) table.append(testing::station(table, c));
+}
+
+const CrashCase kCrashCases[] = {
+    {"AppendIntoEmptyTable", [](auto& p) { small_table(p, {}); },
+     [](auto& p) {
+         Table t = Table::open(p);
+         t.append(testing::station(t, "SP9ABC"));
+     }},
+    // 63 keys fill the root leaf: the next one splits the root.
+    {"AppendSplittingTheRoot", [](auto& p) { small_table(p, numbered("SP", 63)); },
+     [](auto& p) {
+         Table t = Table::open(p);
+         t.append(testing::station(t, "SP0031A"));
+     }},
+    // Full leaves and branches: one more key splits a leaf, its branch and the root.
+    {"AppendSplittingUpToTheRoot", [](auto& p) { bulk_table(p, 63 * 63); },
+     [](auto& p) {
+         Table t = Table::open(p);
+         t.append(testing::station(t, "SP1000A"));
+     }},
+    {"KeyUpdateAcrossTheTree", [](auto& p) { bulk_table(p, 63 * 63); },
+     [](auto& p) {
+         Table t = Table::open(p);
+         t.update(5, t.read(5), testing::station(t, "SP3999Z"));
+     }},
+    {"UpdateWithoutKeyChange",
+     [](auto& p) {
+         small_table(p, {"SP1", "SP2"});
+     },
+     [](auto& p) {
+         Table t = Table::open(p);
+         Record r = t.read(2);
+         r.set(1, "ul. Nowa 2");
+         t.update(2, t.read(2), r);
+     }},
+    {"RemoveInTheMiddle", [](auto& p) { bulk_table(p, 63 * 63); },
+     [](auto& p) { Table::open(p).remove(2000); }},
+    // After the root split the right leaf holds 32 keys; with 31 gone, removing the last one
+    // frees the leaf and leaves the root with one child, which then takes the root's place.
+    {"RemoveFreeingALeafAndShrinkingTheRoot",
+     [](auto& p) {
+         small_table(p, numbered("SP", 64));
+         Table t = Table::open(p);
+         for (uint32_t r = 34; r <= 64; ++r) t.remove(r);
+     },
+     [](auto& p) { Table::open(p).remove(33); }},
+    {"Reindex", [](auto& p) { small_table(p, numbered("SQ", 100)); }, [](auto& p) { reindex(p); }},
+};
+
+class CutShortWrites : public ::testing::TestWithParam<CrashCase> {};
+
+TEST_P(CutShortWrites, LeaveATableThatOpensIsCheckedAndIsRepaired) {
+    TempDir dir;
+    const auto path = dir / "stacje/sp.dbf";
+    GetParam().prepare(path);
+    const std::string dbf = testing::read_file(path);
+    const std::string mdx = testing::read_file(dir / "stacje/SP.MDX");
+
+    io_faults::set_write_budget(std::nullopt);
+    GetParam().write(path);
+    const long steps = io_faults::writes_made();
+    ASSERT_GT(steps, 0);
+
+    for (long cut = 0; cut < steps; ++cut) {
+        SCOPED_TRACE("cut after " + std::to_string(cut) + " of " + std::to_string(steps) +
+                     " writes");
+        testing::write_file(path, dbf);
+        testing::write_file(dir / "stacje/SP.MDX", mdx);
+        io_faults::set_write_budget(cut);
+        EXPECT_THROW(GetParam().write(path), io_faults::SimulatedCrash);
+        io_faults::set_write_budget(std::nullopt);
+
+        Table table = Table::open(path);
+        const auto expected = live_callsigns_sorted(table);
+        if (check(path).empty()) {
+            // Nothing reported: then nothing may be wrong.
+            EXPECT_EQ(testing::callsigns_in_order(table), expected);
+            EXPECT_EQ(testing::callsigns_in_reverse(table), expected);
+        }
+        reindex(path);
+        const auto findings = check(path);
+        for (const auto& f : findings) ADD_FAILURE() << f.text;
+        table.refresh();
+        EXPECT_EQ(testing::callsigns_in_order(table), expected);
+        // And it takes writes again.
+        table.append(testing::station(table, "SR0NEW"));
+        EXPECT_TRUE(check(path).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Crash, CutShortWrites, ::testing::ValuesIn(kCrashCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CutShortWrites, CheckReportsTheDisagreementsACutLeaves) {
+    // A key update cut after its record write: the record holds the new key, the index the
+    // old one.
+    TempDir dir;
+    const auto path = dir / "stacje/sp.dbf";
+    small_table(path, {"SP1", "SP2", "SP3"});
+    {
+        Table table = Table::open(path);
+        io_faults::set_write_budget(1);
+        EXPECT_THROW(table.update(2, table.read(2), testing::station(table, "SP9")),
+                     io_faults::SimulatedCrash);
+        io_faults::set_write_budget(std::nullopt);
+    }
+    const auto findings = check(path);
+    ASSERT_FALSE(findings.empty());
+    EXPECT_EQ(findings[0].kind, Finding::Kind::KeyMismatch);
+    EXPECT_NE(findings[0].text.find("record 2"), std::string::npos) << findings[0].text;
+    // The cursor passes over the stale entry rather than showing the record under the old key.
+    Table table = Table::open(path);
+    EXPECT_EQ(testing::callsigns_in_order(table), (std::vector<std::string>{"SP1", "SP3"}));
+    reindex(path);
+    table.refresh();
+    EXPECT_EQ(testing::callsigns_in_order(table), (std::vector<std::string>{"SP1", "SP3", "SP9"}));
+}
+
+}  // namespace
+}  // namespace engine
