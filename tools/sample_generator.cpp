@@ -158,7 +158,11 @@ constexpr std::string_view kWomenNames[] = {
 // everyday prefixes, HF only marks special-event stations.
 constexpr int kPrefixWeights[] = {1000, 800, 450, 350, 150, 300, 60};
 constexpr int kPrefixCount = std::size(kCallsignPrefixes);
-constexpr int kAveragePrefixWeight = (1000 + 800 + 450 + 350 + 150 + 300 + 60) / kPrefixCount;
+constexpr int kAveragePrefixWeight = [] {
+    int sum = 0;
+    for (int w : kPrefixWeights) sum += w;
+    return sum / kPrefixCount;
+}();
 
 // Callsign indexes: prefix and digit are the index modulo 70; the rest counts the suffixes,
 // first those of one to three letters, then four-letter ones.
