@@ -151,6 +151,9 @@ class TControl : public TComponent {
     // The pointer came over the control or left it.
     virtual void MouseEnter() {}
     virtual void MouseLeave() {}
+    // The wheel turned over the control (`delta` notches, positive away from the user); true
+    // when the control used it, else it goes on to the parent.
+    virtual bool MouseWheel(TShiftState shift, int delta) { return false; }
     // The mouse capture was taken away (an error ended the handling of a press).
     virtual void CancelMode() { clicked_ = false; }
     // Whether the second press of a double click is one (false: it is a plain press).

@@ -277,7 +277,7 @@ bool TForm::OfferAccelerator(char32_t ch) {
 // --- input ---
 
 void TForm::DispatchEvent(const platform::Event& event) {
-    if (const auto* e = std::get_if<platform::ExposeEvent>(&event)) {
+    if (std::holds_alternative<platform::ExposeEvent>(event)) {
         MarkDirty();
         return;
     }
@@ -298,6 +298,12 @@ void TForm::DispatchEvent(const platform::Event& event) {
                 HandleMouseButton(e);
             } else if constexpr (std::is_same_v<E, platform::MouseMoveEvent>) {
                 HandleMouseMove(e);
+            } else if constexpr (std::is_same_v<E, platform::MouseWheelEvent>) {
+                if (auto* app = Application()) app->CancelHint();
+                // To the control under the pointer, else up through its parents.
+                const TShiftState shift = ShiftStateOf(e.modifiers);
+                for (TControl* c = hover_; c; c = c->Parent())
+                    if (c->MouseWheel(shift, e.delta)) break;
             } else if constexpr (std::is_same_v<E, platform::MouseLeaveEvent>) {
                 UpdateHover(nullptr);
                 if (auto* app = Application()) app->HintMouseMove(nullptr, {});

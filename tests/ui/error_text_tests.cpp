@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ui/abort.h"
+#include "ui/errors.h"
 #include "ui/utf8.h"
 
 namespace {

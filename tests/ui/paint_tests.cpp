@@ -4,7 +4,9 @@
 #include <set>
 
 #include "tests/ui/ui_fixture.h"
+#include "ui/bevel.h"
 #include "ui/edit.h"
+#include "ui/glyph.h"
 #include "ui/label.h"
 #include "ui/panel.h"
 #include "ui/speed_button.h"
@@ -180,6 +182,45 @@ TEST_F(Pixels, DisabledSpeedButtonShowsItsCaptionEmbossed) {
     EXPECT_FALSE(seen.count(ui::clBtnText));
     EXPECT_TRUE(seen.count(ui::clBtnShadow));
     EXPECT_TRUE(seen.count(ui::clBtnHighlight));
+}
+
+TEST_F(Pixels, LoweredBevelBoxIsShadowAboveAndLeftLightBelowAndRight) {
+    Add<ui::TBevel>(form, 136, 12, 161, 57);
+    Show();
+    struct Case {
+        int x, y;
+        ui::Color colour;
+    };
+    const Case cases[] = {
+        {136, 12, ui::clBtnShadow}, {295, 12, ui::clBtnShadow},    {296, 12, ui::clBtnHighlight},
+        {136, 67, ui::clBtnShadow}, {136, 68, ui::clBtnHighlight}, {296, 68, ui::clBtnHighlight},
+        {137, 13, ui::clBtnFace},   {200, 40, ui::clBtnFace},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Pixel(c.x, c.y), c.colour) << c.x << "," << c.y;
+}
+
+TEST_F(Pixels, DisabledSpeedButtonGreysItsPicture) {
+    // A 6 x 5 picture: a black bar on a face-coloured ground (bottom-left pixel: transparent).
+    ui::Image glyph(6, 5, ui::clBtnFace);
+    for (int x = 1; x < 5; ++x) glyph.set(x, 2, ui::clBlack);
+    const ui::Image grey = ui::DisabledGlyph(glyph, ui::clBtnFace);
+    for (int x = 1; x < 5; ++x) {
+        EXPECT_EQ(grey.at(x, 2), ui::clBtnShadow);
+        EXPECT_EQ(grey.at(x + 1, 3), ui::clBtnHighlight);
+    }
+    EXPECT_EQ(grey.at(1, 3), ui::clBtnFace);
+    EXPECT_EQ(grey.at(0, 0), ui::clBtnFace);
+
+    auto* button = Add<ui::TSpeedButton>(form, 10, 10, 30, 27);
+    button->SetFlat(true);
+    button->SetGlyph(glyph);
+    Show();
+    // The picture is centred: its left at (30 - 6) / 2, its top at (27 - 5) / 2.
+    EXPECT_EQ(Pixel(10 + 12 + 2, 10 + 11 + 2), ui::clBlack);
+    button->SetEnabled(false);
+    Run();
+    EXPECT_EQ(Pixel(10 + 12 + 2, 10 + 11 + 2), ui::clBtnShadow);
+    EXPECT_EQ(Pixel(10 + 12 + 5, 10 + 11 + 3), ui::clBtnHighlight);
 }
 
 }  // namespace
