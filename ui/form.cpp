@@ -225,6 +225,17 @@ void TForm::Paint(Canvas& canvas) {
 
 void TForm::BoundsChanged() {
     MarkDirty();
+    // Windows of the backend keep the client size they were made with: a new size needs a new
+    // window (sizes are set while the design is built, so this is rare).
+    if (!HandleAllocated() || (Width() == handle_size_.width && Height() == handle_size_.height))
+        return;
+    TApplication* app = Application();
+    if (!app) return;
+    const bool was_shown = shown_;
+    app->Backend().destroy_window(handle_);
+    handle_ = platform::kNoWindow;
+    CreateHandle();
+    if (was_shown) app->Backend().show_window(handle_);
 }
 
 void TForm::CaptionChanged() {

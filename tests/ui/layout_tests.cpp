@@ -48,6 +48,21 @@ TEST_F(Layout, AlignedPanelsShareTheClientAreaAndUnalignedOnesKeepTheirPlace) {
     EXPECT_EQ(BoundsOf(client), (ui::Rect{0, 0, 623, 383}));
 }
 
+TEST_F(Layout, TheFormsWindowTakesTheClientSizeAndItsCaption) {
+    form->SetCaption("ETERSPIS");
+    EXPECT_EQ(backend.client_size(Win()), (platform::Size{623, 410}));
+    EXPECT_EQ(backend.title(Win()), "ETERSPIS");
+    Show();
+    form->SetClientSize(600, 400);
+    Run();
+    EXPECT_EQ(backend.client_size(Win()), (platform::Size{600, 400}));
+    EXPECT_TRUE(backend.visible(Win()));
+    const platform::Frame* frame = backend.last_frame(Win());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->width, 600);
+    EXPECT_EQ(frame->height, 400);
+}
+
 TEST_F(Layout, PanelsKeepBevelsAndBorderOutOfTheAlignedArea) {
     auto* inner = Add<ui::TPanel>(strip, 0, 0, 10, 10);
     inner->SetAlign(ui::alClient);
