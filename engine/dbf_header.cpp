@@ -98,7 +98,15 @@ std::string dbf_date_today() {
             static_cast<char>(local.tm_mday)};
 }
 
-std::string encode_dbf_header(DbfHeader& header) {
+std::string date_or_today(std::string_view date) {
+    return date.size() == 3 ? std::string(date) : dbf_date_today();
+}
+
+std::string dbf_date(int year, int month, int day) {
+    return {static_cast<char>(year - 1900), static_cast<char>(month), static_cast<char>(day)};
+}
+
+std::string encode_dbf_header(DbfHeader& header, std::string_view date) {
     uint32_t offset = 1;
     for (auto& f : header.fields) {
         f.offset = static_cast<uint16_t>(offset);
@@ -109,7 +117,7 @@ std::string encode_dbf_header(DbfHeader& header) {
         DbfHeader::kFileHeaderSize + DbfHeader::kDescriptorSize * header.fields.size() + 1);
     std::string out(header.header_length, '\0');
     out[0] = static_cast<char>(header.version);
-    out.replace(DbfHeader::kDateOffset, 3, dbf_date_today());
+    out.replace(DbfHeader::kDateOffset, 3, date_or_today(date));
     put_u32(out, DbfHeader::kCountOffset, header.record_count);
     put_u16(out, 8, header.header_length);
     put_u16(out, 10, header.record_length);

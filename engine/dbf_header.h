@@ -56,11 +56,16 @@ std::variant<DbfHeader, DbfHeaderError> decode_dbf_header(std::string_view bytes
                                                           uint64_t file_size);
 
 // Encodes a new table's header (descriptors and terminator included) for `fields`, whose
-// offsets are worked out here. Sets header_length and record_length in `header`.
-std::string encode_dbf_header(DbfHeader& header);
+// offsets are worked out here. Sets header_length and record_length in `header`. `date` is the
+// last-update date to write (3 bytes), empty for today.
+std::string encode_dbf_header(DbfHeader& header, std::string_view date = {});
 
 // The date bytes (YY MM DD, year - 1900) of today.
 std::string dbf_date_today();
+// `date` when it holds a date, else today's.
+std::string date_or_today(std::string_view date);
+// Date bytes for a calendar date (year 1900-2155).
+std::string dbf_date(int year, int month, int day);
 
 // True when the language driver byte means code page 1250 text.
 bool is_cp1250_language_driver(uint8_t ldid);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "engine/engine_error.h"
 
@@ -43,6 +44,31 @@ bool try_lock(int fd, uint64_t offset, uint64_t length, Patience patience) {
 
 void unlock(int fd, uint64_t offset, uint64_t length) {
     set_lock(fd, F_UNLCK, offset, length);
+}
+
+ByteLock::ByteLock(ByteLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), offset_(other.offset_) {}
+
+ByteLock& ByteLock::operator=(ByteLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = std::exchange(other.fd_, -1);
+        offset_ = other.offset_;
+    }
+    return *this;
+}
+
+bool ByteLock::acquire(int fd, uint64_t offset, Patience patience) {
+    release();
+    if (!try_lock(fd, offset, 1, patience)) return false;
+    fd_ = fd;
+    offset_ = offset;
+    return true;
+}
+
+void ByteLock::release() {
+    if (fd_ >= 0) unlock(fd_, offset_, 1);
+    fd_ = -1;
 }
 
 }  // namespace engine::locks

@@ -27,4 +27,22 @@ enum class Patience {
 bool try_lock(int fd, uint64_t offset, uint64_t length, Patience patience);
 void unlock(int fd, uint64_t offset, uint64_t length);
 
+// An exclusive lock on one byte, released when it goes out of scope.
+class ByteLock {
+  public:
+    ByteLock() = default;
+    ByteLock(ByteLock&& other) noexcept;
+    ByteLock& operator=(ByteLock&& other) noexcept;
+    ~ByteLock() { release(); }
+
+    // False when another descriptor holds the byte.
+    bool acquire(int fd, uint64_t offset, Patience patience);
+    void release();
+    bool held() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+    uint64_t offset_ = 0;
+};
+
 }  // namespace engine::locks

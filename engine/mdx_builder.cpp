@@ -81,7 +81,8 @@ uint32_t build_tree(BlockWriter& out, const TagBuild& tag, const NodeGeometry& g
 }  // namespace
 
 void build_index_file(File& file, FileHeader header, const std::string& header_region,
-                      const std::string& table_name, std::vector<TagBuild>& tags) {
+                      const std::string& table_name, std::vector<TagBuild>& tags,
+                      std::string_view date) {
     // Tag header blocks first, right after the header region, then the trees.
     uint32_t page = kHeaderPages;
     for (auto& tag : tags) {
@@ -105,7 +106,7 @@ void build_index_file(File& file, FileHeader header, const std::string& header_r
 
     for (auto& tag : tags) {
         std::string image = tag.header_image.empty()
-                                ? encode_new_tag_header(tag.header, header.block_bytes)
+                                ? encode_new_tag_header(tag.header, header.block_bytes, date)
                                 : tag.header_image;
         image.resize(header.block_bytes, '\0');
         encode_tag_header_state(image, tag.header);
@@ -115,13 +116,13 @@ void build_index_file(File& file, FileHeader header, const std::string& header_r
     if (header_region.empty()) {
         std::vector<TagEntry> entries;
         for (const auto& tag : tags) entries.push_back(tag.entry);
-        region = encode_new_file_header(header, table_name, entries);
+        region = encode_new_file_header(header, table_name, entries, date);
     } else {
         region = header_region;
         for (size_t i = 0; i < tags.size(); ++i)
             put_u32(region, kTagTableOffset + i * header.tag_entry_length,
                     tags[i].entry.header_page);
-        encode_file_header_counts(region, header);
+        encode_file_header_counts(region, header, date);
     }
     file.write_at(0, region);
 }

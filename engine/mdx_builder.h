@@ -23,8 +23,10 @@ struct TagBuild {
 // block per tag, and each tag's tree built bottom-up from its sorted entries, with full leaves
 // and branches of at most max_keys - 1 keys. `header_region` is an existing file's pages 0-3 to
 // keep (tag pages and counts are updated in it), or empty for a new file named after
-// `table_name`. The caller syncs and renames the file.
+// `table_name`. Dates are `date` (3 bytes), or today's when empty. The caller syncs and
+// renames the file.
 void build_index_file(File& file, FileHeader header, const std::string& header_region,
-                      const std::string& table_name, std::vector<TagBuild>& tags);
+                      const std::string& table_name, std::vector<TagBuild>& tags,
+                      std::string_view date = {});
 
 }  // namespace engine::mdx

@@ -97,11 +97,12 @@ std::variant<TagHeader, Error> decode_tag_header(std::string_view b, size_t bloc
     return h;
 }
 
-void encode_file_header_counts(std::string& image, const FileHeader& header) {
+void encode_file_header_counts(std::string& image, const FileHeader& header,
+                               std::string_view date) {
     put_u32(image, kPageCountOffset, header.page_count);
     put_u32(image, kFreeHeadOffset, header.free_head);
     put_u32(image, kFreeCountOffset, header.free_count);
-    image.replace(kUpdateDateOffset, 3, dbf_date_today());
+    image.replace(kUpdateDateOffset, 3, date_or_today(date));
 }
 
 void encode_tag_header_state(std::string& image, const TagHeader& header) {
@@ -112,10 +113,10 @@ void encode_tag_header_state(std::string& image, const TagHeader& header) {
 }
 
 std::string encode_new_file_header(const FileHeader& header, std::string_view table_name,
-                                   const std::vector<TagEntry>& tags) {
+                                   const std::vector<TagEntry>& tags, std::string_view date) {
     std::string b(kHeaderBytes, '\0');
     b[0] = static_cast<char>(header.version);
-    b.replace(1, 3, dbf_date_today());
+    b.replace(1, 3, date_or_today(date));
     b.replace(4, std::min<size_t>(table_name.size(), 16), table_name.substr(0, 16));
     put_u16(b, 20, header.block_pages);
     put_u16(b, 22, header.block_bytes);
@@ -124,7 +125,7 @@ std::string encode_new_file_header(const FileHeader& header, std::string_view ta
     b[26] = static_cast<char>(kTagEntryLength);
     put_u16(b, 28, static_cast<uint16_t>(tags.size()));
     b[31] = static_cast<char>(header.language_driver);
-    encode_file_header_counts(b, header);
+    encode_file_header_counts(b, header, date);
     b[529] = 0x01;  // every dBASE-family writer sets it
     for (size_t i = 0; i < tags.size(); ++i) {
         const size_t at = kTagTableOffset + i * kTagEntryLength;
@@ -150,7 +151,7 @@ std::string encode_new_file_header(const FileHeader& header, std::string_view ta
     return b;
 }
 
-std::string encode_new_tag_header(const TagHeader& h, size_t block_bytes) {
+std::string encode_new_tag_header(const TagHeader& h, size_t block_bytes, std::string_view date) {
     std::string b(block_bytes, '\0');
     put_u32(b, kTagRootOffset, h.root);
     put_u32(b, kTagPagesOffset, h.pages);
@@ -165,7 +166,7 @@ std::string encode_new_tag_header(const TagHeader& h, size_t block_bytes) {
     b[23] = h.unique ? 0x01 : 0x00;
     b.replace(24, std::min<size_t>(h.expression.size(), 219), h.expression.substr(0, 219));
     b[kTagHasKeysOffset] = h.has_keys ? 1 : 0;
-    b.replace(kTagDateOffset, 3, dbf_date_today());
+    b.replace(kTagDateOffset, 3, date_or_today(date));
     return b;
 }
 

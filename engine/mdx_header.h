@@ -86,15 +86,17 @@ std::variant<std::vector<TagEntry>, Error> decode_tag_table(std::string_view byt
 std::variant<TagHeader, Error> decode_tag_header(std::string_view block, size_t block_bytes);
 
 // Writes the fields of `header` that change while keys are maintained (page count, free list)
-// into a file-header image, plus today's update date.
-void encode_file_header_counts(std::string& image, const FileHeader& header);
+// into a file-header image, plus the update date (3 bytes; empty for today).
+void encode_file_header_counts(std::string& image, const FileHeader& header,
+                               std::string_view date = {});
 // Writes the changing fields of a tag header (root, pages, counter, has-keys) into its image.
 void encode_tag_header_state(std::string& image, const TagHeader& header);
 
 // A complete new header region (pages 0-3) and tag header blocks, for building a new file.
 std::string encode_new_file_header(const FileHeader& header, std::string_view table_name,
-                                   const std::vector<TagEntry>& tags);
-std::string encode_new_tag_header(const TagHeader& header, size_t block_bytes);
+                                   const std::vector<TagEntry>& tags, std::string_view date = {});
+std::string encode_new_tag_header(const TagHeader& header, size_t block_bytes,
+                                  std::string_view date = {});
 
 // The most keys a node of block_bytes holds with items of item_length: 12 bytes stay free for
 // the count, the reserved word and the leaf marker after a full leaf (dBASE's formula).

@@ -76,4 +76,23 @@ void Table::refresh() {
     core_->refresh();
 }
 
+Table::WriteBatch::WriteBatch(Table& table) : core_(table.core_.get()) {
+    core_->begin_batch();
+}
+
+Table::WriteBatch::~WriteBatch() {
+    if (!open_) return;
+    try {
+        core_->end_batch();
+    } catch (const std::exception&) {
+        // Destructors must not throw; commit() reports these.
+    }
+}
+
+void Table::WriteBatch::commit() {
+    if (!open_) return;
+    open_ = false;
+    core_->end_batch();
+}
+
 }  // namespace engine

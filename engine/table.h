@@ -97,6 +97,25 @@ class Table {
     // Drops every cached header and index page, so the next reads see what others wrote.
     void refresh();
 
+    // Groups many writes, for imports: while it lives the table holds its append and index
+    // locks (other writers wait, then fail), and the files are synced once at the end instead
+    // of after every write. The writes keep their crash-safe order; what a crash loses is at
+    // most the writes since the batch began. Not nestable.
+    class WriteBatch {
+      public:
+        explicit WriteBatch(Table& table);
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+        // Ends the batch like commit(), ignoring sync errors (call commit() to see them).
+        ~WriteBatch();
+        // Syncs both files and releases the locks.
+        void commit();
+
+      private:
+        detail::TableCore* core_;
+        bool open_ = true;
+    };
+
     // Engine-internal access for cursors and the table tools.
     detail::TableCore& core() { return *core_; }
 

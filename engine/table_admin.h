@@ -71,6 +71,9 @@ class BulkLoader {
 
     // A blank record of the new table's layout, to fill with Record::set.
     Record blank_record() const;
+    // Writes this date instead of today's into every date field of both files (table header,
+    // index header and tag), so that the same input gives byte-identical files.
+    void set_date(int year, int month, int day);
     // Adds one record; returns its record number.
     uint32_t add(const Record& record);
     // Writes the header, builds the index, syncs and puts the files in place.

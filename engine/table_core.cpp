@@ -53,31 +53,6 @@ std::string upper(std::string s) {
                          {file_context(path)});
 }
 
-// An exclusive byte-range lock released when it goes out of scope.
-class RangeLock {
-  public:
-    RangeLock() = default;
-    RangeLock(const RangeLock&) = delete;
-    RangeLock& operator=(const RangeLock&) = delete;
-    ~RangeLock() { release(); }
-
-    bool acquire(int fd, uint64_t offset, locks::Patience patience) {
-        release();
-        if (!locks::try_lock(fd, offset, 1, patience)) return false;
-        fd_ = fd;
-        offset_ = offset;
-        return true;
-    }
-    void release() {
-        if (fd_ >= 0) locks::unlock(fd_, offset_, 1);
-        fd_ = -1;
-    }
-
-  private:
-    int fd_ = -1;
-    uint64_t offset_ = 0;
-};
-
 }  // namespace
 
 std::optional<std::filesystem::path> find_production_index(const std::filesystem::path& table) {
@@ -330,20 +305,8 @@ std::optional<Entry> TableCore::locate_case_insensitive(const TagHandle& tag, si
 class TableCore::IndexUpdate {
   public:
     explicit IndexUpdate(TableCore& table) : table_(table) {
-        if (!table_.mdx_) return;
-        for (int attempt = 0;; ++attempt) {
-            if (!lock_.acquire(table_.mdx_->file().fd(), locks::kIndex, locks::Patience::Long))
-                throw EDBEngineError(ErrorCode::IndexLocked, "Index locked by another user.",
-                                     {file_context(table_.mdx_->path())});
-            // A rebuilt index replaces the file; the lock must be on the file now in place.
-            if (attempt > 2 || !table_.mdx_->replaced_on_disk()) break;
-            lock_.release();
-            table_.mdx_->reopen();
-            table_.describe_tags();
-            ++table_.generation_;
-        }
-        table_.mdx_->reload();
-        table_.describe_tags();
+        // A batch holds the lock, and nobody else changed the index since it was read.
+        if (table_.mdx_ && !table_.batch_) lock_ = table_.lock_index();
     }
 
     void touched(size_t slot) {
@@ -361,7 +324,7 @@ class TableCore::IndexUpdate {
         }
         if (!touched_.empty()) {
             table_.mdx_->write_file_header();
-            table_.mdx_->sync();
+            table_.sync_index();
         }
         finished_ = true;
     }
@@ -373,10 +336,69 @@ class TableCore::IndexUpdate {
 
   private:
     TableCore& table_;
-    RangeLock lock_;
+    locks::ByteLock lock_;
     std::vector<size_t> touched_;
     bool finished_ = false;
 };
+
+locks::ByteLock TableCore::lock_index() {
+    locks::ByteLock lock;
+    for (int attempt = 0;; ++attempt) {
+        if (!lock.acquire(mdx_->file().fd(), locks::kIndex, locks::Patience::Long))
+            throw EDBEngineError(ErrorCode::IndexLocked, "Index locked by another user.",
+                                 {file_context(mdx_->path())});
+        // A rebuilt index replaces the file; the lock must be on the file now in place.
+        if (attempt > 2 || !mdx_->replaced_on_disk()) break;
+        lock.release();
+        mdx_->reopen();
+        describe_tags();
+        ++generation_;
+    }
+    // What the lock protects is read again now that others cannot change it.
+    mdx_->reload();
+    describe_tags();
+    return lock;
+}
+
+locks::ByteLock TableCore::lock_append() {
+    locks::ByteLock lock;
+    if (!lock.acquire(dbf_.fd(), locks::kAppend, locks::Patience::Long))
+        throw EDBEngineError(ErrorCode::TableLocked, "Table locked by another user.", {context()});
+    return lock;
+}
+
+void TableCore::sync_table() {
+    if (batch_)
+        batch_->table_dirty = true;
+    else
+        dbf_.sync();
+}
+
+void TableCore::sync_index() {
+    if (batch_)
+        batch_->index_dirty = true;
+    else
+        mdx_->sync();
+}
+
+void TableCore::begin_batch() {
+    require_writable();
+    if (batch_)
+        throw EDBEngineError(ErrorCode::InvalidArgument, "A write batch is already open.",
+                             {context()});
+    auto batch = std::make_unique<Batch>();
+    batch->append = lock_append();
+    if (mdx_) batch->index = lock_index();
+    batch_ = std::move(batch);
+}
+
+void TableCore::end_batch() {
+    if (!batch_) return;
+    std::unique_ptr<Batch> batch = std::move(batch_);
+    // Table before index, as every single write does.
+    if (batch->table_dirty) dbf_.sync();
+    if (batch->index_dirty && mdx_) mdx_->sync();
+}
 
 void TableCore::require_writable() const {
     if (read_only_reason_)
@@ -421,9 +443,8 @@ uint32_t TableCore::append(const Record& record) {
     if (record.bytes().size() != header_.record_length)
         throw EDBEngineError(ErrorCode::InvalidArgument, "Record does not fit the table.",
                              {context()});
-    RangeLock append_lock;
-    if (!append_lock.acquire(dbf_.fd(), locks::kAppend, locks::Patience::Long))
-        throw EDBEngineError(ErrorCode::TableLocked, "Table locked by another user.", {context()});
+    locks::ByteLock append_lock;
+    if (!batch_) append_lock = lock_append();
     IndexUpdate update(*this);
     const uint32_t count = count_on_disk();
     count_ = count;
@@ -437,7 +458,7 @@ uint32_t TableCore::append(const Record& record) {
         keys.push_back(key_of(tag, record));
         check_unique(tag, keys.back(), 0);
     }
-    RangeLock record_lock;
+    locks::ByteLock record_lock;
     if (!record_lock.acquire(dbf_.fd(), locks::record_offset(recno), locks::Patience::Long))
         throw EDBEngineError(ErrorCode::RecordLocked, "Record locked by another user.",
                              {context()});
@@ -446,15 +467,15 @@ uint32_t TableCore::append(const Record& record) {
     image[0] = ' ';
     image += DbfHeader::kEndOfFile;
     dbf_.write_at(header_.record_offset(recno), image);
-    dbf_.sync();
+    sync_table();
     {
-        RangeLock header_lock;
+        locks::ByteLock header_lock;
         if (!header_lock.acquire(dbf_.fd(), locks::kBase, locks::Patience::Long))
             throw EDBEngineError(ErrorCode::TableLocked, "Table locked by another user.",
                                  {context()});
         write_count(recno);
     }
-    dbf_.sync();
+    sync_table();
     count_ = recno;
 
     for (size_t i = 0; i < tags_.size(); ++i) {
@@ -478,7 +499,7 @@ void TableCore::update(uint32_t recno, const Record& before, const Record& after
     if (after.bytes().size() != header_.record_length)
         throw EDBEngineError(ErrorCode::InvalidArgument, "Record does not fit the table.",
                              {context()});
-    RangeLock temporary_lock;
+    locks::ByteLock temporary_lock;
     if (!holds_lock(recno) &&
         !temporary_lock.acquire(dbf_.fd(), locks::record_offset(recno), locks::Patience::Short))
         throw EDBEngineError(ErrorCode::RecordLocked, "Record locked by another user.",
@@ -503,7 +524,7 @@ void TableCore::update(uint32_t recno, const Record& before, const Record& after
     std::string image = after.bytes();
     image[0] = stored.bytes()[0];
     dbf_.write_at(header_.record_offset(recno), image);
-    dbf_.sync();
+    sync_table();
 
     for (const KeyChange& c : changes) {
         mdx::TreeEditor editor(*mdx_, c.tag->slot);
@@ -524,7 +545,7 @@ void TableCore::update(uint32_t recno, const Record& before, const Record& after
 bool TableCore::remove(uint32_t recno) {
     require_writable();
     require_record(recno);
-    RangeLock temporary_lock;
+    locks::ByteLock temporary_lock;
     if (!holds_lock(recno) &&
         !temporary_lock.acquire(dbf_.fd(), locks::record_offset(recno), locks::Patience::Short))
         throw EDBEngineError(ErrorCode::RecordLocked, "Record locked by another user.",
@@ -533,7 +554,7 @@ bool TableCore::remove(uint32_t recno) {
     const Record stored = read(recno);
     if (stored.deleted()) return false;
     dbf_.write_at(header_.record_offset(recno), "*");
-    dbf_.sync();
+    sync_table();
     for (const TagHandle& tag : tags_) {
         mdx::TreeEditor(*mdx_, tag.slot).erase(key_of(tag, stored), recno);
         update.touched(tag.slot);

@@ -11,6 +11,7 @@
 
 #include "engine/dbf_header.h"
 #include "engine/file_io.h"
+#include "engine/locks.h"
 #include "engine/mdx_file.h"
 #include "engine/record.h"
 #include "engine/tag_handle.h"
@@ -70,6 +71,11 @@ class TableCore {
     bool holds_lock(uint32_t recno) const { return record_locks_.count(recno) != 0; }
     void refresh();
 
+    // Write batches: the append and index locks are held from begin to end, and the files are
+    // synced once at the end instead of after every write.
+    void begin_batch();
+    void end_batch();
+
     // The table file (for the tools that rebuild the index).
     File& table_file() { return dbf_; }
     // Builds the message context line naming this table.
@@ -77,6 +83,17 @@ class TableCore {
 
   private:
     class IndexUpdate;
+    struct Batch {
+        locks::ByteLock append;
+        locks::ByteLock index;
+        bool table_dirty = false;
+        bool index_dirty = false;
+    };
+
+    locks::ByteLock lock_index();
+    locks::ByteLock lock_append();
+    void sync_table();
+    void sync_index();
 
     TableCore() = default;
     void read_header(OpenMode mode);
@@ -100,6 +117,7 @@ class TableCore {
     std::vector<TagHandle> tags_;
     std::optional<std::string> read_only_reason_;
     std::set<uint32_t> record_locks_;
+    std::unique_ptr<Batch> batch_;
     uint64_t generation_ = 1;
 };
 

@@ -86,6 +86,7 @@ struct BulkLoader::State {
     std::string buffer;
     uint64_t buffer_offset = 0;
     uint32_t count = 0;
+    std::string date;  // empty: today
     bool finished = false;
 
     void flush() {
@@ -127,6 +128,13 @@ BulkLoader::~BulkLoader() {
 
 Record BulkLoader::blank_record() const {
     return Record::blank(state_->layout);
+}
+
+void BulkLoader::set_date(int year, int month, int day) {
+    if (year < 1900 || year > 2155 || month < 1 || month > 12 || day < 1 || day > 31)
+        throw EDBEngineError(ErrorCode::InvalidArgument, "Invalid date.",
+                             std::vector<std::string>{});
+    state_->date = dbf_date(year, month, day);
 }
 
 uint32_t BulkLoader::add(const Record& record) {
@@ -171,12 +179,13 @@ void BulkLoader::finish() {
     }
     s.buffer += DbfHeader::kEndOfFile;
     s.flush();
-    s.file.write_at(DbfHeader::kCountOffset, u32_bytes(s.count));
+    // The header was written first with today's date; count and date are neighbours.
+    s.file.write_at(DbfHeader::kDateOffset, date_or_today(s.date) + u32_bytes(s.count));
     s.file.sync();
     {
         File index(s.index_tmp, File::Mode::CreateTruncate);
         mdx::build_index_file(index, admin::new_index_header(s.header.language_driver),
-                              std::string(), s.table.stem().string(), s.tags);
+                              std::string(), s.table.stem().string(), s.tags, s.date);
         index.sync();
     }
     for (auto& tag : s.tags) {

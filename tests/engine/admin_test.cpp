@@ -159,6 +159,56 @@ TEST(BulkLoad, DuplicateKeysLeaveNoTableBehind) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+TEST(BulkLoad, AFixedDateGivesByteIdenticalFiles) {
+    auto load = [](const std::filesystem::path& dir) {
+        BulkLoader loader(dir / "sp.dbf", testing::station_fields(), TagSpec{"ZNAK", "ZNAK", true});
+        loader.set_date(2001, 2, 3);
+        for (int i = 0; i < 500; ++i) {
+            Record r = loader.blank_record();
+            r.set(0, "SO" + std::to_string(i));
+            loader.add(r);
+        }
+        loader.finish();
+        return testing::read_file(dir / "sp.dbf") + testing::read_file(dir / "SP.MDX");
+    };
+    TempDir one, two;
+    const std::string a = load(one.path());
+    EXPECT_EQ(a, load(two.path()));
+    const std::string dbf = testing::read_file(one / "sp.dbf");
+    const std::string mdx = testing::read_file(one / "SP.MDX");
+    const std::string date = {101, 2, 3};
+    EXPECT_EQ(dbf.substr(1, 3), date);
+    EXPECT_EQ(mdx.substr(1, 3), date);
+    EXPECT_EQ(mdx.substr(44, 3), date);
+    EXPECT_EQ(mdx.substr(2048 + 257, 3), date);
+}
+
+TEST(WriteBatch, HoldsTheTableForItsWritesAndSyncsAtTheEnd) {
+    TempDir dir;
+    const auto path = testing::make_station_table(dir, {"SP0"});
+    Table table = Table::open(path);
+    Table other = Table::open(path);
+    {
+        Table::WriteBatch batch(table);
+        for (int i = 1; i <= 2000; ++i)
+            table.append(testing::station(table, "SP" + std::to_string(i)));
+        table.remove(2);
+        table.update(3, table.read(3), testing::station(table, "SQ2"));
+        try {
+            other.append(testing::station(other, "SR1"));
+            ADD_FAILURE() << "appended during another handle's batch";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.code(), ErrorCode::TableLocked);
+        }
+        batch.commit();
+    }
+    other.append(testing::station(other, "SR1"));
+    EXPECT_EQ(table.record_count(), 2001u);
+    EXPECT_EQ(other.record_count(), 2002u);
+    const auto findings = check(path);
+    for (const auto& f : findings) ADD_FAILURE() << f.text;
+}
+
 // Damage applied to a sound table, and the kind of finding it must produce.
 struct CheckCase {
     const char* name;
