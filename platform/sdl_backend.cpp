@@ -1,4 +1,7 @@
 #include "platform/sdl_backend.h"
+#include "platform/x11_errors.h"
+
+#include <string_view>
 
 #include <SDL.h>
 
@@ -121,6 +124,9 @@ SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {
     // Closing a window is the program's decision, not SDL's; signals are handled below.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Before SDL starts: SDL keeps the handler it finds and puts it back when it shuts down,
+    // which is when errors of its second connection (wake-up messages) are delivered.
+    install_x11_error_guard();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw BackendError(std::string("cannot open the display: ") + SDL_GetError());
     }

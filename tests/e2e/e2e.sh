@@ -17,7 +17,13 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/app.err" ] && sed 's/^/  app: /' "$work/app.err"; exit 1; }
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/app.err" ] && sed 's/^/  app: /' "$work/app.err"
+  [ -n "${wid:-}" ] && timeout 5 import -window "$wid" "$PWD/e2e-$case_name.png" 2>/dev/null &&
+    echo "  the window as it was: $PWD/e2e-$case_name.png"
+  exit 1
+}
 
 # A display of our own: Xvfb picks a free number and tells it on a descriptor.
 exec 5<> <(:)
@@ -59,17 +65,18 @@ main_window() {  # waits for the visible main window and prints its id
   return 1
 }
 
-wait_exit() {  # waits for the program, prints its exit code
+wait_exit() {  # waits for the program and sets $code to its exit code
+  code=timeout
   for _ in $(seq 200); do
-    kill -0 "$app" 2>/dev/null || { wait "$app"; echo $?; return; }
+    kill -0 "$app" 2>/dev/null || { wait "$app"; code=$?; return; }
     sleep 0.05
   done
-  echo timeout
 }
 
 # Counts pixels of one colour (hex rrggbb) in a rectangle of the window's client area.
 count_colour() {  # wid x y w h colour
-  import -window "$1" -crop "$4x$5+$2+$3" +repage txt:- 2>/dev/null | grep -ci "#$6" || true
+  import -window "$1" png:- 2>/dev/null |
+    command -p convert png:- -crop "$4x$5+$2+$3" +repage txt:- 2>/dev/null | grep -ci "#$6" || true
 }
 
 case "$case_name" in
@@ -89,7 +96,7 @@ starts_on_sample_table)
   xdotool windowsize "$wid" 800 600; sleep 0.3
   [ "$(xwininfo -id "$wid" | awk '/Width:/{print $2}')" = 623 ] || fail "window was resized"
   wmctrl -c ETERSPIS
-  [ "$(wait_exit)" = 0 ] || fail "exit code"
+  wait_exit; [ "$code" = 0 ] || fail "exit code $code"
   ;;
 missing_table_fails)
   mkdir -p "$work/empty"
@@ -104,8 +111,7 @@ missing_table_fails)
   [ -n "$box" ] || fail "no Application Error box"
   xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
   xdotool key --window "$box" Return
-  code=$(wait_exit)
-  [ "$code" = 1 ] || fail "exit code $code"
+  wait_exit; [ "$code" = 1 ] || fail "exit code $code"
   [ "$seen_main" = 0 ] || fail "the main window was shown"
   ;;
 close_box_ends)
@@ -114,14 +120,19 @@ close_box_ends)
   wid=$(main_window) || fail "main window never shown"
   xdotool windowactivate --sync "$wid"
   xdotool key --clearmodifiers alt+F4
-  [ "$(wait_exit)" = 0 ] || fail "exit code after Alt+F4"
+  wait_exit; [ "$code" = 0 ] || fail "exit code $code after Alt+F4"
   ;;
 search_and_alt_z)
   make_table "$work/run"
   start_program "$work/run"
   wid=$(main_window) || fail "main window never shown"
   xdotool windowactivate --sync "$wid"
-  sleep 0.2
+  # The search box has the focus from the start; wait until the window takes keys.
+  for _ in $(seq 40); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] && break
+    sleep 0.05
+  done
+  sleep 0.3
   # Status frame Panel4: client (272, 33+152) size 337 x 25.
   xdotool type --delay 30 'sp7żół'
   xdotool key Return
@@ -136,7 +147,7 @@ search_and_alt_z)
   red=$(count_colour "$wid" 272 185 337 25 FF0000)
   [ "$red" -gt 20 ] || fail "not-found message not red (red=$red)"
   xdotool key alt+z
-  [ "$(wait_exit)" = 0 ] || fail "exit code after Alt+Z"
+  wait_exit; [ "$code" = 0 ] || fail "exit code $code after Alt+Z"
   ;;
 *) fail "unknown case $case_name" ;;
 esac
