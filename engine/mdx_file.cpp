@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "engine/byte_order.h"
 #include "engine/engine_error.h"
 
@@ -55,7 +57,11 @@ void MdxFile::read_headers() {
 }
 
 uint32_t MdxFile::block_limit() const {
-    return header_.page_count / header_.block_pages + 1;
+    // The header's page count may lie; the file's size does not.
+    const uint64_t file_pages = (file_.size() + kPageSize - 1) / kPageSize;
+    return static_cast<uint32_t>(std::min<uint64_t>(header_.page_count, file_pages) /
+                                 header_.block_pages) +
+           1;
 }
 
 NodeRef MdxFile::node(size_t slot, uint32_t page) {

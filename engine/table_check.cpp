@@ -208,7 +208,6 @@ void check_blocks(mdx::MdxFile& index, std::vector<uint8_t>& use, Findings& out)
         out.add(Kind::Structure, "Index file is shorter than its page count says (" +
                                      std::to_string(file_pages) + " < " +
                                      std::to_string(h.page_count) + " pages).");
-    size_t free_blocks = 0;
     for (uint32_t page = h.free_head; page != 0;) {
         if (!mdx::valid_block_page(page, h)) {
             out.add(Kind::Structure,
@@ -216,6 +215,11 @@ void check_blocks(mdx::MdxFile& index, std::vector<uint8_t>& use, Findings& out)
             break;
         }
         const size_t block = (page - mdx::kHeaderPages) / h.block_pages;
+        if (block >= use.size()) {
+            out.add(Kind::Structure,
+                    "Free list page " + std::to_string(page) + " lies past the end of the file.");
+            break;
+        }
         if (use[block] == 2) {
             out.add(Kind::Structure,
                     "Free list runs in a loop at page " + std::to_string(page) + ".");
@@ -225,7 +229,6 @@ void check_blocks(mdx::MdxFile& index, std::vector<uint8_t>& use, Findings& out)
             out.add(Kind::Structure,
                     "Page " + std::to_string(page) + " is in use and on the free list.");
         use[block] = 2;
-        ++free_blocks;
         std::string link;
         try {
             link = index.read_run(page, 1);
@@ -279,7 +282,11 @@ std::vector<Finding> check(const std::filesystem::path& path) {
 
     mdx::MdxFile& index = table->index();
     const auto& h = index.header();
-    std::vector<uint8_t> use((h.page_count - mdx::kHeaderPages) / h.block_pages, 0);
+    // One mark per block the file really has room for (a damaged page count may be huge).
+    const uint64_t pages = std::min<uint64_t>(
+        h.page_count, (index.file().size() + mdx::kPageSize - 1) / mdx::kPageSize);
+    std::vector<uint8_t> use(
+        pages > mdx::kHeaderPages ? (pages - mdx::kHeaderPages) / h.block_pages : 0, 0);
     for (const auto& tag : index.tags()) {
         const size_t block = (tag.entry.header_page - mdx::kHeaderPages) / h.block_pages;
         if (block < use.size()) use[block] = 1;

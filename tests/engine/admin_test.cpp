@@ -217,6 +217,10 @@ struct CheckCase {
     bool repaired_by_reindex;  // false: the table itself is damaged
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 void patch(const std::filesystem::path& file, size_t offset, const std::string& bytes) {
     std::string data = testing::read_file(file);
     data.replace(offset, bytes.size(), bytes);

@@ -39,6 +39,10 @@ struct CrashCase {
     std::function<void(const std::filesystem::path&)> write;    // the write that is cut short
 };
 
+void PrintTo(const CrashCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::vector<std::string> numbered(const std::string& prefix, int count) {
     std::vector<std::string> out;
     for (int i = 0; i < count; ++i) {

@@ -61,6 +61,10 @@ struct DamageCase {
     ErrorCode expected;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DamagedFiles : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedFiles, GiveAnEngineErrorNamingTheFile) {
