@@ -46,8 +46,6 @@ class TableCore {
     std::optional<size_t> field_index(std::string_view name) const;
 
     Record read(uint32_t recno);
-    // True when recno is a record of the table that is not marked deleted (reads one byte).
-    bool live(uint32_t recno);
     // True when an index entry stands for a record as it is now: the record exists, is not
     // deleted, and its key field still holds the key. Entries failing this are leftovers (of
     // other writers, or of a write that was cut short) and are passed over.

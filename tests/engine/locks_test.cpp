@@ -89,7 +89,8 @@ class Child {
             int code = 99;
             try {
                 code = child(up_[1], down_[0]);
-            } catch (...) {
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "child failed: %s\n", e.what());
             }
             ::_exit(code);
         }

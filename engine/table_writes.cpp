@@ -1,0 +1,308 @@
+#include <algorithm>
+
+#include "engine/byte_order.h"
+#include "engine/codepage1250.h"
+#include "engine/engine_error.h"
+#include "engine/key_compare.h"
+#include "engine/locks.h"
+#include "engine/mdx_tag.h"
+#include "engine/table_core.h"
+
+// Writes to an open table: appends, updates, deletes, record locks and write batches, each in
+// the order that keeps the files usable if the process dies part-way (record, end-of-file
+// mark, record count, then the index), and synced before it returns.
+namespace engine::detail {
+
+// ---- writing ---------------------------------------------------------------------------------
+
+// Holds the index lock while keys change, with the index re-read after the lock was taken.
+// finish() marks the change in every touched tag header; a change that did not finish leaves
+// the cache dropped, because the blocks in it may not be what the file holds.
+class TableCore::IndexUpdate {
+  public:
+    explicit IndexUpdate(TableCore& table) : table_(table) {
+        // A batch holds the lock, and nobody else changed the index since it was read.
+        if (table_.mdx_ && !table_.batch_) lock_ = table_.lock_index();
+    }
+
+    void touched(size_t slot) {
+        if (std::find(touched_.begin(), touched_.end(), slot) == touched_.end())
+            touched_.push_back(slot);
+    }
+
+    void finish() {
+        if (!table_.mdx_) return;
+        for (size_t slot : touched_) {
+            mdx::Tag& tag = table_.mdx_->tag(slot);
+            tag.header.change_counter = static_cast<uint8_t>(tag.header.change_counter + 1);
+            tag.header.has_keys = mdx::TreeEditor(*table_.mdx_, slot).has_keys();
+            table_.mdx_->write_tag_header(slot);
+        }
+        if (!touched_.empty()) {
+            table_.mdx_->write_file_header();
+            table_.sync_index();
+        }
+        finished_ = true;
+    }
+
+    ~IndexUpdate() {
+        ++table_.generation_;
+        if (!finished_ && table_.mdx_) table_.mdx_->clear_cache();
+    }
+
+  private:
+    TableCore& table_;
+    locks::ByteLock lock_;
+    std::vector<size_t> touched_;
+    bool finished_ = false;
+};
+
+locks::ByteLock TableCore::lock_index() {
+    locks::ByteLock lock;
+    for (int attempt = 0;; ++attempt) {
+        if (!lock.acquire(mdx_->file().fd(), locks::kIndex, locks::Patience::Long))
+            throw EDBEngineError(ErrorCode::IndexLocked, "Index locked by another user.",
+                                 {file_context(mdx_->path())});
+        // A rebuilt index replaces the file; the lock must be on the file now in place.
+        if (attempt > 2 || !mdx_->replaced_on_disk()) break;
+        lock.release();
+        mdx_->reopen();
+        describe_tags();
+        ++generation_;
+    }
+    // What the lock protects is read again now that others cannot change it.
+    mdx_->reload();
+    describe_tags();
+    return lock;
+}
+
+locks::ByteLock TableCore::lock_append() {
+    locks::ByteLock lock;
+    if (!lock.acquire(dbf_.fd(), locks::kAppend, locks::Patience::Long))
+        throw EDBEngineError(ErrorCode::TableLocked, "Table locked by another user.", {context()});
+    return lock;
+}
+
+void TableCore::sync_table() {
+    if (batch_)
+        batch_->table_dirty = true;
+    else
+        dbf_.sync();
+}
+
+void TableCore::sync_index() {
+    if (batch_)
+        batch_->index_dirty = true;
+    else
+        mdx_->sync();
+}
+
+void TableCore::begin_batch() {
+    require_writable();
+    if (batch_)
+        throw EDBEngineError(ErrorCode::InvalidArgument, "A write batch is already open.",
+                             {context()});
+    auto batch = std::make_unique<Batch>();
+    batch->append = lock_append();
+    if (mdx_) batch->index = lock_index();
+    batch_ = std::move(batch);
+}
+
+void TableCore::end_batch() {
+    if (!batch_) return;
+    std::unique_ptr<Batch> batch = std::move(batch_);
+    // Table before index, as every single write does.
+    if (batch->table_dirty) dbf_.sync();
+    if (batch->index_dirty && mdx_) mdx_->sync();
+}
+
+void TableCore::require_writable() const {
+    if (read_only_reason_)
+        throw EDBEngineError(ErrorCode::ReadOnlyTable, "Table is read only.",
+                             {*read_only_reason_, context()});
+}
+
+uint32_t TableCore::count_on_disk() {
+    const std::string bytes = dbf_.read_exact(DbfHeader::kCountOffset, 4);
+    const uint32_t count = get_u32(bytes, 0);
+    const uint32_t in_file = header_.records_in_file(dbf_.size());
+    if (count > in_file || count > locks::kMaxRecords)
+        throw EDBEngineError(
+            ErrorCode::HeaderCorrupt, "Corrupt table/index header.",
+            {"The record count (" + std::to_string(count) + ") is larger than the file holds (" +
+                 std::to_string(in_file) + ").",
+             file_context(path_)});
+    return count;
+}
+
+void TableCore::write_count(uint32_t count) {
+    // Date and count are neighbours (bytes 1-7): one write.
+    std::string bytes = dbf_date_today() + u32_bytes(count);
+    dbf_.write_at(DbfHeader::kDateOffset, bytes);
+}
+
+void TableCore::key_violation(const TagHandle& tag, const std::string& key) const {
+    std::string shown = cp1250::to_utf8(key);
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    throw EDBEngineError(ErrorCode::KeyViolation, "Key violation.",
+                         {"Index: " + tag.name, "Key: " + shown, context()});
+}
+
+void TableCore::check_unique(const TagHandle& tag, const std::string& key, uint32_t self) {
+    if (!tag.unique) return;
+    for (uint32_t recno : mdx::TreeEditor(*mdx_, tag.slot).find_all(key))
+        if (recno != self && entry_valid(tag, recno, key)) key_violation(tag, key);
+}
+
+uint32_t TableCore::append(const Record& record) {
+    require_writable();
+    if (record.bytes().size() != header_.record_length)
+        throw EDBEngineError(ErrorCode::InvalidArgument, "Record does not fit the table.",
+                             {context()});
+    locks::ByteLock append_lock;
+    if (!batch_) append_lock = lock_append();
+    IndexUpdate update(*this);
+    const uint32_t count = count_on_disk();
+    count_ = count;
+    if (count >= locks::kMaxRecords)
+        throw EDBEngineError(ErrorCode::WriteError, "The table is full.", {context()});
+    const uint32_t recno = count + 1;
+
+    // Every check before the first write, so a refused record leaves no trace.
+    std::vector<std::string> keys;
+    for (const TagHandle& tag : tags_) {
+        keys.push_back(key_of(tag, record));
+        check_unique(tag, keys.back(), 0);
+    }
+    locks::ByteLock record_lock;
+    if (!record_lock.acquire(dbf_.fd(), locks::record_offset(recno), locks::Patience::Long))
+        throw EDBEngineError(ErrorCode::RecordLocked, "Record locked by another user.",
+                             {context()});
+
+    std::string image = record.bytes();
+    image[0] = ' ';
+    image += DbfHeader::kEndOfFile;
+    dbf_.write_at(header_.record_offset(recno), image);
+    sync_table();
+    {
+        locks::ByteLock header_lock;
+        if (!header_lock.acquire(dbf_.fd(), locks::kBase, locks::Patience::Long))
+            throw EDBEngineError(ErrorCode::TableLocked, "Table locked by another user.",
+                                 {context()});
+        write_count(recno);
+    }
+    sync_table();
+    count_ = recno;
+
+    for (size_t i = 0; i < tags_.size(); ++i) {
+        mdx::TreeEditor editor(*mdx_, tags_[i].slot);
+        // Entries for this key that point at deleted records or past the count are leftovers
+        // of other writers; a unique tag must not keep them next to the new entry.
+        if (tags_[i].unique)
+            for (uint32_t stale : editor.find_all(keys[i]))
+                if (stale == recno || !entry_valid(tags_[i], stale, keys[i]))
+                    editor.erase(keys[i], stale);
+        editor.insert(keys[i], recno);
+        update.touched(tags_[i].slot);
+    }
+    update.finish();
+    return recno;
+}
+
+void TableCore::update(uint32_t recno, const Record& before, const Record& after) {
+    require_writable();
+    require_record(recno);
+    if (after.bytes().size() != header_.record_length)
+        throw EDBEngineError(ErrorCode::InvalidArgument, "Record does not fit the table.",
+                             {context()});
+    locks::ByteLock temporary_lock;
+    if (!holds_lock(recno) &&
+        !temporary_lock.acquire(dbf_.fd(), locks::record_offset(recno), locks::Patience::Short))
+        throw EDBEngineError(ErrorCode::RecordLocked, "Record locked by another user.",
+                             {context()});
+    IndexUpdate update(*this);
+    const Record stored = read(recno);
+    if (stored.deleted())
+        throw EDBEngineError(ErrorCode::RecordDeleted, "Record was deleted by another user.",
+                             {context()});
+    struct KeyChange {
+        const TagHandle* tag;
+        std::string old_key, new_key, before_key;
+    };
+    std::vector<KeyChange> changes;
+    for (const TagHandle& tag : tags_) {
+        KeyChange c{&tag, key_of(tag, stored), key_of(tag, after), key_of(tag, before)};
+        if (c.old_key == c.new_key) continue;
+        check_unique(tag, c.new_key, recno);
+        changes.push_back(std::move(c));
+    }
+
+    std::string image = after.bytes();
+    image[0] = stored.bytes()[0];
+    dbf_.write_at(header_.record_offset(recno), image);
+    sync_table();
+
+    for (const KeyChange& c : changes) {
+        mdx::TreeEditor editor(*mdx_, c.tag->slot);
+        // The stored image is what the index should hold; the caller's image is the fallback
+        // when the index had fallen behind the file.
+        if (!editor.erase(c.old_key, recno) && c.before_key != c.old_key)
+            editor.erase(c.before_key, recno);
+        if (c.tag->unique)
+            for (uint32_t stale : editor.find_all(c.new_key))
+                if (stale == recno || !entry_valid(*c.tag, stale, c.new_key))
+                    editor.erase(c.new_key, stale);
+        editor.insert(c.new_key, recno);
+        update.touched(c.tag->slot);
+    }
+    update.finish();
+}
+
+bool TableCore::remove(uint32_t recno) {
+    require_writable();
+    require_record(recno);
+    locks::ByteLock temporary_lock;
+    if (!holds_lock(recno) &&
+        !temporary_lock.acquire(dbf_.fd(), locks::record_offset(recno), locks::Patience::Short))
+        throw EDBEngineError(ErrorCode::RecordLocked, "Record locked by another user.",
+                             {context()});
+    IndexUpdate update(*this);
+    const Record stored = read(recno);
+    if (stored.deleted()) return false;
+    dbf_.write_at(header_.record_offset(recno), "*");
+    sync_table();
+    for (const TagHandle& tag : tags_) {
+        mdx::TreeEditor(*mdx_, tag.slot).erase(key_of(tag, stored), recno);
+        update.touched(tag.slot);
+    }
+    update.finish();
+    return true;
+}
+
+void TableCore::lock_record(uint32_t recno) {
+    require_writable();
+    require_record(recno);
+    if (holds_lock(recno)) return;
+    if (!locks::try_lock(dbf_.fd(), locks::record_offset(recno), 1, locks::Patience::Short))
+        throw EDBEngineError(ErrorCode::RecordLocked, "Record locked by another user.",
+                             {context()});
+    record_locks_.insert(recno);
+}
+
+void TableCore::unlock_record(uint32_t recno) {
+    if (record_locks_.erase(recno)) locks::unlock(dbf_.fd(), locks::record_offset(recno), 1);
+}
+
+void TableCore::refresh() {
+    read_header(OpenMode::Program);
+    if (mdx_) {
+        if (mdx_->replaced_on_disk())
+            mdx_->reopen();
+        else
+            mdx_->reload();
+        describe_tags();
+    }
+    ++generation_;
+}
+
+}  // namespace engine::detail
