@@ -68,6 +68,8 @@ void TApplication::SetIcon(const Image& icon) {
 
 void TApplication::FinishForm(TForm* form) {
     try {
+        // The design was made at a text height of 13; another measured height scales it.
+        form->ScaleToTextHeight();
         form->FinishLoading();
     } catch (...) {
         delete form;  // the form is ours (we own it); a failed design goes with it
@@ -91,6 +93,7 @@ void TApplication::FormDestroyed(TForm* form) {
     forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
     modal_.erase(std::remove(modal_.begin(), modal_.end(), form), modal_.end());
     if (main_form_ == form) main_form_ = nullptr;
+    paint_failed_.erase(form);
     ControlRemoved(form);
 }
 
@@ -209,10 +212,20 @@ bool TApplication::FireDueTimers() {
 }
 
 void TApplication::RepaintForms() {
-    // Copy: painting may not change the list, but a guard's report would add a form.
+    // Copy: a guard's report adds a form to the list.
     const std::vector<TForm*> forms = forms_;
-    for (TForm* f : forms)
-        if (f->IsShown() && f->NeedsRepaint()) Guarded([&] { f->Repaint(); });
+    for (TForm* f : forms) {
+        if (std::find(forms_.begin(), forms_.end(), f) == forms_.end()) continue;
+        if (!f->IsShown() || !f->NeedsRepaint()) continue;
+        try {
+            f->Repaint();
+            paint_failed_.erase(f);
+        } catch (...) {
+            // A form that cannot be drawn would otherwise report again after every box; it
+            // reports once and is tried again quietly until it draws.
+            if (paint_failed_.insert(f).second) HandleException(std::current_exception());
+        }
+    }
 }
 
 // --- errors ---
@@ -220,6 +233,14 @@ void TApplication::RepaintForms() {
 void TApplication::HandleException(std::exception_ptr error) {
     for (TForm* f : forms_) f->CancelCapture();
     CancelHint();
+    // An error raised while reports are already open on top of each other (say, a box that
+    // cannot be drawn) would open boxes without end: past a few it leaves the guard instead.
+    if (reporting_ >= kMaxNestedReports) std::rethrow_exception(error);
+    ++reporting_;
+    struct Done {
+        int& depth;
+        ~Done() { --depth; }
+    } done{reporting_};
     try {
         std::rethrow_exception(error);
     } catch (const EAbort&) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,10 @@ class TApplication : public TComponent {
     std::vector<TForm*> forms_;
     std::vector<TForm*> modal_;
     std::vector<TTimer*> timers_;
+    std::set<TForm*> paint_failed_;  // forms whose last paint failed (and was reported)
     bool terminated_ = false;
+    int reporting_ = 0;  // error reports open, one inside the other
+    static constexpr int kMaxNestedReports = 3;
     bool show_hint_ = true;
 
     std::unique_ptr<HintWindow> hint_window_;

@@ -214,8 +214,9 @@ void TForm::Repaint() {
     if (!HandleAllocated()) return;
     if (canvas_.width() != Width() || canvas_.height() != Height())
         canvas_.resize(std::max(Width(), 1), std::max(Height(), 1), Color());
-    PaintControl(canvas_);
+    // Cleared first: a paint that fails is reported once, not again on every turn of the loop.
     dirty_ = false;
+    PaintControl(canvas_);
     if (auto* app = Application()) app->Backend().present(handle_, canvas_.view());
 }
 
@@ -271,7 +272,8 @@ void TForm::CancelCapture() {
     if (c) c->CancelMode();
 }
 
-void TForm::ScaleToTextHeight(int design_text_height) {
+void TForm::ScaleToTextHeight() {
+    const int design_text_height = design_text_height_;
     const int measured = text_height(Font());
     if (measured == design_text_height || measured <= 0) return;
     for (int i = 0; i < ControlCount(); ++i) Controls(i)->ScaleBy(measured, design_text_height);
@@ -279,6 +281,7 @@ void TForm::ScaleToTextHeight(int design_text_height) {
     f.height = ScaleValue(f.height, measured, design_text_height);
     SetFont(f);
     AlignControls();
+    design_text_height_ = measured;  // scaled once
 }
 
 bool TForm::OfferAccelerator(char32_t ch) {

@@ -99,9 +99,14 @@ class TForm : public TWinControl {
     void CancelCapture();
     TControl* HoverControl() const { return hover_; }
 
-    // Scales the design to the window font's measured text height (the design's is 13): the
-    // children's bounds and own fonts, in proportion.
-    void ScaleToTextHeight(int design_text_height = 13);
+    // The text height of the window font the design was made with (13 for "MS Sans Serif" -11
+    // at 96 pixels per inch).
+    int TextHeight() const { return design_text_height_; }
+    void SetTextHeight(int height) { design_text_height_ = height; }
+    // Scales the design to the window font's measured text height: the children's bounds and
+    // own fonts, and the form's font, in proportion. Forms made by the application are scaled
+    // once their design is built.
+    void ScaleToTextHeight();
 
     // A control is leaving the form (destroyed or re-parented): forget every reference to it
     // or to a control inside it, without calling it.
@@ -143,6 +148,7 @@ class TForm : public TWinControl {
     bool dirty_ = true;
     std::uint8_t held_buttons_ = 0;  // mouse buttons pressed on this form, one bit each
     TModalResult modal_result_ = mrNone;
+    int design_text_height_ = 13;
     Canvas canvas_{1, 1};
 };
 

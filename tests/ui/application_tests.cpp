@@ -99,6 +99,32 @@ TEST_F(Loop, EAbortIsSilent) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// A control whose painting fails while `fail` is set.
+class FailingPaint : public ui::TControl {
+  public:
+    using ui::TControl::TControl;
+    bool fail = false;
+
+  protected:
+    void Paint(ui::Canvas&) override {
+        if (fail) throw std::runtime_error("Cannot draw");
+    }
+};
+
+TEST_F(Loop, AFailingPaintIsReportedOnceAndTheLoopGoesOn) {
+    auto* c = Add<FailingPaint>(form, 200, 200, 20, 20);
+    Show();
+    c->fail = true;
+    c->Invalidate();
+    Run();
+    Type("a");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot draw.");
+    c->fail = false;
+    Type("b");
+    EXPECT_EQ(edit->Text(), "ab");
+}
+
 TEST_F(Loop, AnErrorEndsTheMouseCaptureAndTheHolderCancelsItsMode) {
     button->OnMouseDown = [](ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
         throw std::runtime_error("refused");

@@ -133,6 +133,31 @@ TEST_F(Layout, ScalingMovesAndSizesInProportionAndScalesOwnFontsOnly) {
     EXPECT_EQ(edit->Left(), 177);         // 144*16/13 = 177.2
 }
 
+// A form whose design was made with a text height of 13 but whose font measures 16.
+class LargerTextForm : public ui::TForm {
+  public:
+    explicit LargerTextForm(ui::TComponent* owner) : ui::TForm(owner) {
+        ui::TFont font;
+        font.height = -13;  // text height 16
+        SetFont(font);
+        SetTextHeight(13);
+        panel = new ui::TPanel(this);
+        panel->SetParent(this);
+        panel->SetBounds(13, 26, 130, 13);
+    }
+    ui::TPanel* panel;
+};
+
+TEST(FormScaling, AFormWhoseFontMeasuresOtherThanTheDesignIsScaledWhenMade) {
+    platform::HeadlessBackend backend;
+    ui::TApplication app(backend, "eterspis");
+    auto* form = app.CreateForm<LargerTextForm>();
+    EXPECT_EQ(form->panel->BoundsRect(), (ui::Rect{16, 32, 160, 16}));
+    EXPECT_EQ(form->Font().height, -16);
+    auto* plain = app.CreateForm<ui::TForm>();  // measured 13: left alone
+    EXPECT_EQ(plain->Font().height, -11);
+}
+
 TEST_F(Layout, EditHeightFollowsItsFontLineHeightPlusEight) {
     auto* edit = Add<ui::TEdit>(strip, 144, 8, 89, 10);
     ui::TFont font;
