@@ -1,4 +1,5 @@
 #include <map>
+#include <utility>
 
 #include "engine/admin_support.h"
 #include "engine/byte_order.h"
@@ -163,8 +164,8 @@ void check_records_against_tag(detail::TableCore& table, const TagHandle& tag,
                                const TagIndexOf& seen, const std::vector<bool>& deleted,
                                Findings& out) {
     const FieldInfo& field = table.header().fields[tag.key_field];
-    // Live keys, to tell a duplicate left without a key from a plain missing key.
-    std::map<std::string, uint32_t> first_holder;
+    // Keys of live records, sorted afterwards to find the same key held twice.
+    std::vector<std::pair<std::string, uint32_t>> live_keys;
     admin::for_each_record(
         table.table_file(), table.header(), table.record_count(),
         [&](uint32_t recno, std::string_view bytes) {
@@ -180,15 +181,7 @@ void check_records_against_tag(detail::TableCore& table, const TagHandle& tag,
                     out.add(Kind::ExtraKey, where + "deleted, but its key is still indexed.");
                 return;
             }
-            if (tag.unique) {
-                auto [it, fresh] = first_holder.emplace(key, recno);
-                if (!fresh) {
-                    out.add(Kind::DuplicateKey, where + "has the key " + shown(key) +
-                                                    " of record " + std::to_string(it->second) +
-                                                    " in a unique index.");
-                    if (n == 0) return;
-                }
-            }
+            if (tag.unique) live_keys.emplace_back(key, recno);
             if (n == 0) {
                 out.add(Kind::MissingKey, where + "its key " + shown(key) + " is not indexed.");
             } else {
@@ -199,6 +192,13 @@ void check_records_against_tag(detail::TableCore& table, const TagHandle& tag,
                                                    " but holds " + shown(key) + ".");
             }
         });
+    admin::sort_entries(live_keys);
+    for (size_t i = 1; i < live_keys.size(); ++i)
+        if (live_keys[i].first == live_keys[i - 1].first)
+            out.add(Kind::DuplicateKey,
+                    "Tag " + tag.name + ", record " + std::to_string(live_keys[i].second) +
+                        ": has the key " + shown(live_keys[i].first) + " of record " +
+                        std::to_string(live_keys[i - 1].second) + " in a unique index.");
 }
 
 void check_blocks(mdx::MdxFile& index, std::vector<uint8_t>& use, Findings& out) {
