@@ -31,6 +31,7 @@ void TControl::SetParent(TWinControl* parent) {
         if (auto* app = Application()) app->ControlRemoved(this);
         parent_->Invalidate();
         parent_->RemoveControl(this);
+        if (align_ != alNone) parent_->AlignControls();  // the others take the room back
         parent_ = nullptr;
     }
     if (parent) {

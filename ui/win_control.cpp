@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/application.h"
 #include "ui/errors.h"
 #include "ui/form.h"
 
@@ -10,6 +11,10 @@ namespace ui {
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
+    // Whatever refers to a control inside this one lets go now, while the tree still shows
+    // what is inside.
+    if (TForm* form = ParentForm()) form->ForgetControl(this);
+    if (auto* app = Application()) app->ControlRemoved(this);
     // Children still here belong to an owner that destroys them later; they must not reach
     // back into this half-destroyed parent.
     for (TControl* c : controls_) c->parent_ = nullptr;

@@ -122,6 +122,18 @@ TEST_F(TabOrder, TabOrderMovesAControlAmongItsSiblings) {
     EXPECT_EQ(a->TabOrder(), 0);
 }
 
+TEST_F(TabOrder, DestroyingAContainerLetsGoOfTheFocusedControlInsideIt) {
+    form->SetActiveControl(b);
+    Show();
+    delete left;  // a and b stay (the form owns them) but are no longer on the form
+    EXPECT_EQ(form->ActiveControl(), nullptr);
+    delete b;
+    Key(platform::VK_TAB);
+    EXPECT_EQ(FocusedName(), "c");
+    Type("x");
+    EXPECT_EQ(c->Text(), "x");
+}
+
 TEST_F(TabOrder, ExitAndEnterEventsFollowTheFocusAndARefusedExitKeepsIt) {
     std::string log;
     for (ui::TEdit* e : {a, b}) {
