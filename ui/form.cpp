@@ -145,11 +145,12 @@ void TForm::DestroyHandle() {
 }
 
 void TForm::ShowForm() {
+    if (shown_) return;
     CreateHandle();
     TApplication* app = Application();
     if (!app || !HandleAllocated()) return;
-    SetVisible(true);
     shown_ = true;
+    SetVisible(true);
     app->Backend().show_window(handle_);
     const bool first = !shown_before_;
     shown_before_ = true;
@@ -177,8 +178,10 @@ void TForm::HideForm() {
 }
 
 void TForm::VisibleChanged() {
-    // A form's visibility is its window's; ShowForm and HideForm keep the two in step.
+    // A form's visibility is its window's: Show() and Hide() show and hide the window.
     Invalidate();
+    if (Visible() && !shown_) ShowForm();
+    if (!Visible() && shown_) HideForm();
 }
 
 void TForm::Close() {

@@ -52,7 +52,10 @@ TEST_F(Layout, TheFormsWindowTakesTheClientSizeAndItsCaption) {
     form->SetCaption("ETERSPIS");
     EXPECT_EQ(backend.client_size(Win()), (platform::Size{623, 410}));
     EXPECT_EQ(backend.title(Win()), "ETERSPIS");
-    Show();
+    EXPECT_FALSE(backend.visible(Win()));
+    form->Show();  // as a control: the window shows
+    EXPECT_TRUE(backend.visible(Win()));
+    EXPECT_TRUE(form->IsShown());
     form->SetClientSize(600, 400);
     Run();
     EXPECT_EQ(backend.client_size(Win()), (platform::Size{600, 400}));
