@@ -41,7 +41,9 @@ File::File(const std::filesystem::path& path, Mode mode) {
 
 bool File::try_open(const std::filesystem::path& path, Mode mode) {
     close();
-    int flags = O_CLOEXEC;
+    // Non-blocking, so that opening a pipe or device named like a table cannot hang; it has no
+    // effect on regular files, and anything else is refused below.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
         case Mode::ReadOnly:
             flags |= O_RDONLY;
