@@ -321,6 +321,10 @@ std::optional<std::string> TApplication::ShownHint() const {
     return hint_window_->Text();
 }
 
+platform::WindowId TApplication::HintWindowHandle() const {
+    return hint_window_->Window();
+}
+
 void TApplication::CancelHint() {
     if (hint_show_timer_) hint_show_timer_->SetEnabled(false);
     if (hint_hide_timer_) hint_hide_timer_->SetEnabled(false);

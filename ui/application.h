@@ -97,6 +97,8 @@ class TApplication : public TComponent {
     int HintHidePause = 2500;  // ms a hint stays
     // The hint window's text while one is shown.
     std::optional<std::string> ShownHint() const;
+    // The hint's popup window while a hint is shown, else kNoWindow.
+    platform::WindowId HintWindowHandle() const;
     void CancelHint();
     // The form saw the pointer over `control` (nullptr: off every control).
     void HintMouseMove(TControl* control, Point form_point);
