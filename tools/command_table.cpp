@@ -46,8 +46,9 @@ const std::vector<Command>& all_commands() {
          "  LDZ łódzkie        MLP małopolskie         MAZ mazowieckie  OPO opolskie\n"
          "  PKR podkarpackie   PDL podlaskie           POM pomorskie    SLK śląskie\n"
          "  SWK świętokrzyskie WMZ warmińsko-mazurskie WLK wielkopolskie ZPM zachodniopomorskie\n"
-         "The same seed and count give the same stations; without --seed a random seed is\n"
-         "chosen and reported.\n",
+         "The same seed and count give the same files, byte for byte (their headers carry a\n"
+         "fixed date); without --seed a random seed is chosen and reported, and the headers\n"
+         "carry today's date.\n",
          run_sample},
         {"find", "TABLE CALLSIGN", "print the station with this callsign",
          "Prints, as one CSV row, the first station in callsign order whose callsign equals\n"

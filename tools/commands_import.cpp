@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/codepage1250.h"
@@ -52,6 +53,9 @@ std::vector<std::size_t> map_columns(const engine::Table& table, const CsvRecord
     return columns;
 }
 
+// Rows written between two syncs of the files.
+constexpr std::size_t kRowsPerBatch = 1000;
+
 struct ImportCounts {
     std::uint64_t added = 0;
     std::uint64_t rejected = 0;
@@ -98,6 +102,10 @@ int run_import(const std::vector<std::string>& args, Console& console) {
     ImportCounts counts;
     Progress progress(console.err, console.err_is_terminal, "import: lines read");
     std::size_t line_no = header->line;
+    // Rows go in batches that sync once: a sync per row makes large files crawl. Each batch
+    // locks out other writers, such as a running program posting an edit, so batches stay short.
+    std::optional<engine::Table::WriteBatch> batch;
+    std::size_t rows_in_batch = 0;
     try {
         while (auto row = reader.next()) {
             line_no = row->line;
@@ -144,6 +152,10 @@ int run_import(const std::vector<std::string>& args, Console& console) {
                 reject(problem);
                 continue;
             }
+            if (!batch) {
+                batch.emplace(table);
+                rows_in_batch = 0;
+            }
             try {
                 table.append(record);
             } catch (const engine::EDBEngineError& e) {
@@ -152,6 +164,10 @@ int run_import(const std::vector<std::string>& args, Console& console) {
                 continue;
             }
             ++counts.added;
+            if (++rows_in_batch == kRowsPerBatch) {
+                batch->commit();
+                batch.reset();
+            }
             for (std::size_t field : cut_fields) {
                 progress.finish();
                 console.err << where << table.fields()[field].name << " cut to "
@@ -159,7 +175,9 @@ int run_import(const std::vector<std::string>& args, Console& console) {
                 ++counts.cut;
             }
         }
+        if (batch) batch->commit();
     } catch (...) {
+        batch.reset();  // what went in stays, synced
         progress.finish();
         console.err << "import: stopped at line " << line_no << ": " << summary(counts) << '\n';
         throw;

@@ -20,15 +20,17 @@ int run_sample(const std::vector<std::string>& args, Console& console) {
         throw UsageError("--count may be at most " + std::to_string(SampleGenerator::max_count()));
     }
     std::uint64_t seed = 0;
+    std::optional<TableDate> date;  // today's, unless the run must be repeatable
     if (auto seed_text = line.option("seed")) {
         seed = parse_count(*seed_text, "--seed");
+        date = kSeededSampleDate;
     } else {
         seed = (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
         console.err << "sample: seed " << seed << '\n';
     }
 
     Progress progress(console.err, console.err_is_terminal, "sample: stations written", count);
-    write_sample_table(line.positional[0], seed, count, [&](std::uint64_t written) {
+    write_sample_table(line.positional[0], seed, count, date, [&](std::uint64_t written) {
         progress.update(written);
         if (written == count) progress.note("sample: building the index");
     });

@@ -7,8 +7,10 @@
 namespace tools {
 
 void write_sample_table(const std::filesystem::path& path, std::uint64_t seed, std::uint64_t count,
+                        std::optional<TableDate> date,
                         const std::function<void(std::uint64_t written)>& on_progress) {
     engine::BulkLoader loader(path, station_fields(), station_tag());
+    if (date) loader.set_date(date->year, date->month, date->day);
     SampleGenerator generator(seed, count);
     const engine::Record blank = loader.blank_record();
     while (!generator.done()) {

@@ -306,7 +306,8 @@ TEST(TableToolFind, MatchesWholeCallsignIgnoringCaseOfPolishLettersToo) {
     }
 }
 
-// Header date bytes, which say when the files were written and nothing about their content.
+// Header date bytes, which say when the files were written and nothing about their content
+// (import writes today's date).
 std::string without_dates(std::string bytes, bool index_file) {
     auto blank = [&](std::size_t offset, std::size_t length) {
         if (offset + length <= bytes.size()) bytes.replace(offset, length, length, '\0');
@@ -337,10 +338,9 @@ TEST(TableToolSample, SameSeedMakesSameFilesOfDistinctSoundStations) {
     ASSERT_EQ(run_tool({"sample", dir / "c/sp.dbf", "--count", "3000", "--seed", "5"}).exit_code,
               0);
 
-    EXPECT_EQ(without_dates(read_file(dir / "a/sp.dbf"), false),
-              without_dates(read_file(dir / "b/sp.dbf"), false));
-    EXPECT_EQ(without_dates(read_file(dir / "a/SP.MDX"), true),
-              without_dates(read_file(dir / "b/SP.MDX"), true));
+    // Byte for byte, dates included: a seeded run writes a fixed date.
+    EXPECT_TRUE(read_file(dir / "a/sp.dbf") == read_file(dir / "b/sp.dbf"));
+    EXPECT_TRUE(read_file(dir / "a/SP.MDX") == read_file(dir / "b/SP.MDX"));
     EXPECT_NE(read_file(dir / "a/sp.dbf"), read_file(dir / "c/sp.dbf"));
 
     auto check = run_tool({"check", dir / "a/sp.dbf"});
