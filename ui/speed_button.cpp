@@ -43,6 +43,23 @@ void TSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int 
         pressed_ = true;
         pointer_inside_ = true;
         Invalidate();
+        if (auto_repeat_) {
+            if (!repeat_timer_) {
+                repeat_timer_ = new TTimer(this);
+                repeat_timer_->OnTimer = [this](TObject*) {
+                    repeat_timer_->SetInterval(RepeatInterval);
+                    if (!IsHeldDown()) return;
+                    try {
+                        Click();
+                    } catch (...) {
+                        StopRepeat();
+                        throw;
+                    }
+                };
+            }
+            repeat_timer_->SetInterval(RepeatDelay);
+            repeat_timer_->SetEnabled(true);
+        }
     }
     if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
 }
@@ -58,8 +75,13 @@ void TSpeedButton::MouseMove(TShiftState shift, int x, int y) {
     if (OnMouseMove) OnMouseMove(this, shift, x, y);
 }
 
+void TSpeedButton::StopRepeat() {
+    if (repeat_timer_) repeat_timer_->SetEnabled(false);
+}
+
 void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     bool click = false;
+    if (button == mbLeft) StopRepeat();
     if (button == mbLeft && pressed_) {
         click = ClientRect().contains(x, y) && Enabled();
         pressed_ = false;
@@ -81,6 +103,7 @@ void TSpeedButton::MouseLeave() {
 }
 
 void TSpeedButton::CancelMode() {
+    StopRepeat();
     pressed_ = false;
     pointer_inside_ = false;
     Invalidate();

@@ -4,6 +4,7 @@
 
 #include "ui/canvas.h"
 #include "ui/control.h"
+#include "ui/timer.h"
 
 namespace ui {
 
@@ -27,6 +28,14 @@ class TSpeedButton : public TControl {
     int Spacing() const { return spacing_; }
     void SetSpacing(int pixels);
 
+    // With AutoRepeat a held button clicks again and again: first after RepeatDelay ms, then
+    // every RepeatInterval ms while the pointer is over it, and once more on release over it.
+    // An error from a repeated click stops the repeating before it is reported.
+    bool AutoRepeat() const { return auto_repeat_; }
+    void SetAutoRepeat(bool on) { auto_repeat_ = on; }
+    int RepeatDelay = 400;
+    int RepeatInterval = 100;
+
     // Whether the left button is held down on the button with the pointer over it.
     bool IsHeldDown() const { return pressed_ && pointer_inside_; }
     // Whether the left button went down on the button and has not been released.
@@ -46,6 +55,7 @@ class TSpeedButton : public TControl {
     bool WantsDoubleClicks() const override { return false; }
 
   private:
+    void StopRepeat();
     // The picture for the current state, and its transparent colour.
     std::optional<Image> CurrentGlyph(TColor& transparent) const;
 
@@ -56,6 +66,8 @@ class TSpeedButton : public TControl {
     bool pressed_ = false;
     bool pointer_inside_ = false;  // while pressed: the pointer is over the button
     bool mouse_in_ = false;        // the pointer is over the button (for the flat frame)
+    bool auto_repeat_ = false;
+    TTimer* repeat_timer_ = nullptr;  // made on the first press, owned by the button
 };
 
 }  // namespace ui

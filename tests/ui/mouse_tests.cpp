@@ -113,6 +113,62 @@ TEST_F(Clicks, ADisabledSpeedButtonDoesNothing) {
     EXPECT_EQ(log, "");
 }
 
+TEST_F(Clicks, AutoRepeatClicksAfterTheDelayThenAtTheIntervalWhileHeldOverTheButton) {
+    button->SetAutoRepeat(true);
+    int clicks = 0;
+    button->OnClick = [&](ui::TObject*) { ++clicks; };
+    Show();
+    auto wait = [&](int ms) {
+        backend.advance_clock(std::chrono::milliseconds(ms));
+        Run();
+    };
+    backend.mouse_down(Win(), 20, 20);
+    Run();
+    wait(399);
+    EXPECT_EQ(clicks, 0);  // a click shorter than the delay clicks once, on release
+    wait(1);
+    EXPECT_EQ(clicks, 1);
+    wait(100);
+    EXPECT_EQ(clicks, 2);
+    backend.mouse_move(Win(), 200, 200, {.left = true});
+    wait(100);
+    wait(100);
+    EXPECT_EQ(clicks, 2);  // off the button: the timer runs on, nothing happens
+    backend.mouse_move(Win(), 20, 20, {.left = true});
+    wait(100);
+    EXPECT_EQ(clicks, 3);
+    backend.mouse_up(Win(), 20, 20);
+    Run();
+    EXPECT_EQ(clicks, 4);  // the ordinary click on release
+    wait(1000);
+    EXPECT_EQ(clicks, 4);
+}
+
+TEST_F(Clicks, AnErrorWhileRepeatingStopsTheRepeatBeforeItIsReported) {
+    button->SetAutoRepeat(true);
+    int clicks = 0;
+    bool repeating_when_reported = true;
+    button->OnClick = [&](ui::TObject*) {
+        if (++clicks == 2) throw std::runtime_error("Table1: Cannot move");
+    };
+    app.OnInputExhausted = [&] {
+        if (!app.ModalForm()) return;
+        // While the report is open, time passes: a running repeat would click again.
+        backend.advance_clock(std::chrono::milliseconds(500));
+        repeating_when_reported = button->IsPressed();
+        backend.press_key(backend.focused_window(), platform::VK_RETURN);
+    };
+    Show();
+    backend.mouse_down(Win(), 20, 20);
+    Run();
+    for (int step : {400, 100, 100, 100}) {
+        backend.advance_clock(std::chrono::milliseconds(step));
+        Run();
+    }
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(repeating_when_reported);
+}
+
 TEST_F(Clicks, PointerShapeFollowsTheControlUnderIt) {
     auto* edit = Add<ui::TEdit>(form, 10, 200, 100, 21);
     Show();
