@@ -1,0 +1,187 @@
+// The mouse on the record grid: rows, columns, title drags and the scroll bars.
+
+#include <stdexcept>
+
+#include "db_grid_fixture.h"
+#include "station/field.h"
+
+namespace grid_testing {
+namespace {
+
+using ui::data::ScrollBarPart;
+
+std::vector<Station> eight() {
+    return {{"SP8H"}, {"SP1A"}, {"SP6F"}, {"SP3C"}, {"SP5E"}, {"SP2B"}, {"SP7G"}, {"SP4D"}};
+}
+
+TEST_F(GridTest, PressOnARowMovesToItAndPicksTheColumn) {
+    Start(eight());
+    edit->SetFocus();
+    Run();
+    Click(Centre(grid->DataCellRect(2, 3)));
+    EXPECT_TRUE(grid->Focused());
+    EXPECT_EQ(Rows(), "SP1A SP2B SP3C [SP4D] SP5E");
+    EXPECT_EQ(grid->SelectedIndex(), 2);
+
+    Click(Centre(grid->IndicatorCellRect(1)));  // the indicator keeps the column
+    EXPECT_EQ(Rows(), "SP1A [SP2B] SP3C SP4D SP5E");
+    EXPECT_EQ(grid->SelectedIndex(), 2);
+}
+
+TEST_F(GridTest, SecondPressOfADoubleClickDoesNothing) {
+    Start(eight());
+    Click(Centre(grid->DataCellRect(0, 4)), 2);
+    EXPECT_EQ(Rows(), "[SP1A] SP2B SP3C SP4D SP5E");
+}
+
+TEST_F(GridTest, RefusedFocusMakesThePressDoNothing) {
+    Start(eight());
+    edit->SetFocus();
+    Run();
+    edit->OnExit = [](ui::TObject*) { throw std::runtime_error("cannot leave"); };
+    Click(Centre(grid->DataCellRect(1, 2)));
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_EQ(Rows(), "[SP1A] SP2B SP3C SP4D SP5E");
+    EXPECT_EQ(grid->SelectedIndex(), 0);
+}
+
+TEST_F(GridTest, PressBelowTheRowsOfAShortTableMovesNothing) {
+    Start({{"SP1A"}, {"SP2B"}});
+    Click(Centre(grid->DataCellRect(1, 3)));
+    EXPECT_EQ(Rows(), "[SP1A] SP2B");
+}
+
+TEST_F(GridTest, DraggingATitleBorderResizesTheColumn) {
+    Start(eight());
+    struct Case {
+        const char* what;
+        int release_from_left;  // release point, from the column's left edge
+        bool changes;
+    } cases[] = {
+        {"wider", 130, true},
+        {"narrower", 20, true},
+        {"to one pixel: kept", 1, false},
+        {"onto the left edge: kept", 0, false},
+        {"left of the column: kept", -5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ui::Rect title = grid->TitleCellRect(1);
+        const int before = grid->ColumnWidth(1);
+        Drag({title.right(), title.top + 5}, {title.left + c.release_from_left, title.top + 5});
+        EXPECT_EQ(grid->ColumnWidth(1), c.changes ? c.release_from_left : before);
+        EXPECT_EQ(FieldOrder(), "ZNAK ADRES IMIE LOK WOJ");
+    }
+}
+
+TEST_F(GridTest, DraggingATitleMovesTheColumnAndTheFieldOrder) {
+    Start(eight());
+    Key(platform::VK_RIGHT);  // ADRES is current
+    const ui::Rect znak = grid->TitleCellRect(0);
+    Drag(Centre(znak), Centre(znak));  // no move: nothing changes
+    EXPECT_EQ(FieldOrder(), "ZNAK ADRES IMIE LOK WOJ");
+
+    Drag(Centre(znak), Centre(grid->TitleCellRect(2)));
+    EXPECT_EQ(FieldOrder(), "ADRES IMIE ZNAK LOK WOJ");
+    EXPECT_EQ(grid->ColumnField(2)->FieldName(), "ZNAK");
+    EXPECT_EQ(grid->ColumnField(grid->SelectedIndex())->FieldName(), "ADRES");
+    EXPECT_EQ(grid->TitleCellRect(0).width, grid->ColumnWidth(0));
+
+    Drag(Centre(grid->TitleCellRect(4)), Centre(grid->TitleCellRect(0)));
+    EXPECT_EQ(FieldOrder(), "WOJ ADRES IMIE ZNAK LOK");
+}
+
+TEST_F(GridTest, ScrollBarThumbShowsOnlyBeginAndEnd) {
+    Start(eight());
+    struct Step {
+        const char* what;
+        void (station::TTable::*move)();
+        int place;
+    } steps[] = {
+        {"at the first record", &station::TTable::First, 0},
+        {"in between", &station::TTable::Next, 2},
+        {"at the last", &station::TTable::Last, 4},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        (table.*s.move)();
+        Run();
+        EXPECT_EQ(grid->VerticalScrollPlace(), s.place);
+    }
+}
+
+TEST_F(GridTest, ScrollBarArrowsAndPagesMoveTheCursor) {
+    Start(eight());
+    struct Step {
+        const char* what;
+        ScrollBarPart part;
+        const char* rows;
+    } steps[] = {
+        {"down arrow: the record below the bottom row", ScrollBarPart::HighArrow,
+         "SP2B SP3C SP4D SP5E [SP6F]"},
+        {"up arrow: the record above the top row", ScrollBarPart::LowArrow,
+         "[SP1A] SP2B SP3C SP4D SP5E"},
+        {"page down", ScrollBarPart::HighPage, "SP2B SP3C SP4D SP5E [SP6F]"},
+        {"page up", ScrollBarPart::LowPage, "[SP1A] SP2B SP3C SP4D SP5E"},
+    };
+    edit->SetFocus();
+    Run();
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        Click(Centre(grid->VerticalScrollBar().PartRect(s.part)));
+        EXPECT_EQ(Rows(), s.rows);
+        EXPECT_TRUE(grid->Focused());
+    }
+}
+
+TEST_F(GridTest, ThumbActsOnlyWhenLetGo) {
+    Start(eight());
+    const auto& bar = grid->VerticalScrollBar();
+    const ui::Point thumb = grid->ClientToForm(Centre(bar.PartRect(ScrollBarPart::Thumb)));
+    const ui::Point bottom = grid->ClientToForm({thumb.x, bar.Area().bottom() - 1});
+    backend.mouse_move(form->Handle(), thumb.x, thumb.y);
+    backend.mouse_down(form->Handle(), thumb.x, thumb.y);
+    backend.mouse_move(form->Handle(), bottom.x - grid->Left() + grid->Left(), bottom.y - 40,
+                       {.left = true});
+    backend.mouse_move(form->Handle(), bottom.x, bottom.y, {.left = true});
+    Run();
+    EXPECT_EQ(Rows(), "[SP1A] SP2B SP3C SP4D SP5E");  // nothing while dragging
+    backend.mouse_up(form->Handle(), bottom.x, bottom.y);
+    Run();
+    EXPECT_EQ(Rows(), "SP4D SP5E SP6F SP7G [SP8H]");
+    EXPECT_EQ(grid->VerticalScrollPlace(), 4);
+
+    struct Case {
+        int place;
+        const char* rows;
+    } cases[] = {
+        {2, "SP4D SP5E SP6F SP7G [SP8H]"},  // the middle does nothing
+        {1, "[SP3C] SP4D SP5E SP6F SP7G"},  // a page up
+        {3, "SP4D SP5E SP6F SP7G [SP8H]"},  // a page down
+        {0, "[SP1A] SP2B SP3C SP4D SP5E"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        grid->Scroll(ui::data::TScrollCode::ThumbPosition, c.place);
+        EXPECT_EQ(Rows(), c.rows);
+    }
+}
+
+TEST_F(GridTest, NarrowGridScrollsColumnsSideways) {
+    Start(eight());
+    EXPECT_FALSE(grid->HorizontalScrollBarVisible());
+    grid->SetWidth(200);
+    Run();
+    ASSERT_TRUE(grid->HorizontalScrollBarVisible());
+    // The bar takes room from the rows.
+    EXPECT_EQ(table.WindowRowCount(), grid->VisibleRowCount());
+    Key(platform::VK_END);  // the last column is scrolled into view
+    EXPECT_GT(grid->LeftColumn(), 0);
+    EXPECT_FALSE(grid->TitleCellRect(4).empty());
+    EXPECT_TRUE(grid->TitleCellRect(0).empty());
+    Click(Centre(grid->HorizontalScrollBar().PartRect(ScrollBarPart::LowArrow)));
+    EXPECT_EQ(grid->LeftColumn(), grid->HorizontalScrollBar().Position());
+}
+
+}  // namespace
+}  // namespace grid_testing

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "station/data_event.h"
+#include "ui/data/db_grid_scroll_bar.h"
+#include "ui/win_control.h"
+
+namespace station {
+class TDataSource;
+class TField;
+class TTable;
+}  // namespace station
+
+namespace ui::data {
+
+enum TBorderStyle : std::uint8_t { bsNone, bsSingle };
+
+// Commands of the grid's vertical scroll bar.
+enum class TScrollCode { LineUp, LineDown, PageUp, PageDown, ThumbPosition, Top, Bottom };
+
+// The record grid: one row per record of the table's record window, one column per visible
+// field in the table's field order, a title row and an indicator column. It never edits cells:
+// it moves the cursor (keys, mouse, scroll bar), deletes the current record after a
+// confirmation, cancels a pending edit on Esc, and lets the user resize and move columns.
+// Whatever moves the cursor elsewhere is followed through the table's notices.
+class TDBGrid : public TWinControl {
+  public:
+    explicit TDBGrid(TComponent* AOwner);
+    ~TDBGrid() override;
+
+    station::TDataSource* DataSource() const;
+    void SetDataSource(station::TDataSource* source);
+    // The table behind the data source while it is open, else nullptr.
+    station::TTable* OpenTable() const;
+
+    TBorderStyle BorderStyle() const { return border_style_; }
+    void SetBorderStyle(TBorderStyle style);
+    // The data cells take Font() and Color(); titles their own font; fixed cells FixedColor.
+    const TFont& TitleFont() const { return title_font_; }
+    void SetTitleFont(const TFont& font);
+    TColor FixedColor() const { return fixed_color_; }
+    void SetFixedColor(TColor color);
+
+    // --- columns: one per visible field of the open table, in its field order ---
+    int ColumnCount() const;
+    station::TField* ColumnField(int column) const;
+    // Pixels: the user's width once the column was resized, else one worked out from the fonts.
+    int ColumnWidth(int column) const;
+    void SetColumnWidth(int column, int width);
+    // Moves a column to another place; the table's field order changes the same way.
+    void MoveColumn(int from, int to);
+    // The current column.
+    int SelectedIndex() const { return selected_; }
+    void SetSelectedIndex(int column);
+    // The first data column shown right of the indicator (columns left of it are scrolled out).
+    int LeftColumn() const { return left_column_; }
+    void SetLeftColumn(int column);
+
+    // --- rows ---
+    // Cell heights; a 1-pixel line follows each row.
+    int TitleRowHeight() const;
+    int DataRowHeight() const;
+    // Data rows that fit wholly; the record window is asked to hold this many.
+    int VisibleRowCount() const;
+    // Data rows drawn: the record window's rows, or one blank row for an empty table.
+    int RowCount() const;
+
+    // --- geometry in client coordinates; empty rectangles for cells scrolled out ---
+    Rect TitleCellRect(int column) const;
+    Rect DataCellRect(int column, int row) const;
+    // Row -1 is the corner cell above the indicator column.
+    Rect IndicatorCellRect(int row) const;
+    const GridScrollBar& VerticalScrollBar() const { return vbar_; }
+    const GridScrollBar& HorizontalScrollBar() const { return hbar_; }
+    bool HorizontalScrollBarVisible() const;
+    // Where the vertical bar's thumb stands: 0 at BOF, 4 at EOF, 2 in between.
+    int VerticalScrollPlace() const;
+
+    // Runs a command of the vertical scroll bar as a press on the bar does: the grid takes the
+    // focus first and does nothing when it cannot.
+    void Scroll(TScrollCode code, int place = 0);
+
+    bool WantsTab() const override { return true; }
+    bool AcceptsTypedChars() const override { return false; }
+    // Scales the title font with the rest.
+    void ScaleBy(int M, int D) override;
+
+  protected:
+    void Paint(Canvas& canvas) override;
+    void DefaultKeyDown(std::uint16_t key, TShiftState shift) override;
+    void DoExit() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void CancelMode() override;
+    void BoundsChanged() override;
+    void FontChanged() override;
+    void ParentFontChanged() override;
+
+  private:
+    class GridLink;
+    friend class GridLink;
+
+    // What a held mouse button is doing.
+    enum class Drag { None, Resize, Move, VerticalBar, HorizontalBar };
+
+    // The table's notices.
+    void DataEvent(station::TDataEvent event);
+    // Fonts, bounds or fields changed: scroll bars, visible rows, record window size.
+    void LayoutChanged();
+    void UpdateScrollBars();
+    // The client area inside the border.
+    Rect Inner() const;
+    // The cells' area: the inner area less the scroll bars.
+    Rect CellArea() const;
+    int DefaultColumnWidth(const station::TField& field) const;
+    int ColumnsWidth(int from) const;
+    // The column whose right border line is near x in the title row, or -1.
+    int ResizeColumnAt(int x) const;
+    // The data column at x, or -1 (indicator, or right of the last column).
+    int ColumnAt(int x) const;
+    void MakeSelectedVisible();
+    int MaxLeftColumn() const;
+
+    // The cursor's moves, all through the table.
+    void MoveBy(int distance);
+    void KeyUp();
+    void KeyDown();
+    bool InsertingUntouched() const;
+    void ConfirmDelete();
+    // Gives the grid the focus; false when it cannot have it.
+    bool AcquireFocus();
+    void HorizontalScroll(ScrollBarPart part, int place);
+
+    void PaintTitles(Canvas& canvas) const;
+    void PaintRows(Canvas& canvas) const;
+    void PaintFixedCell(Canvas& canvas, const Rect& cell) const;
+
+    std::unique_ptr<GridLink> link_;
+    TBorderStyle border_style_ = bsSingle;
+    TFont title_font_ = DefaultFont();
+    TColor fixed_color_ = clBtnFace;
+    std::map<std::string, int> user_widths_;  // by field name: widths the user dragged
+    int selected_ = 0;
+    int left_column_ = 0;
+    GridScrollBar vbar_{true};
+    GridScrollBar hbar_{false};
+
+    Drag drag_ = Drag::None;
+    int drag_column_ = -1;  // the column being resized or moved
+    int drag_x_ = 0;        // where the pointer is while resizing
+};
+
+}  // namespace ui::data
