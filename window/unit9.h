@@ -37,8 +37,7 @@ class TForm1Call : public ui::TForm {
   public:
     explicit TForm1Call(ui::TComponent* AOwner);
 
-    // Components, in the order of the design. The record view, navigator and grid are not
-    // built yet and stay empty.
+    // Components, in the order of the design. The grid is not built yet and stays empty.
     ui::TPanel* Panel1 = nullptr;
     ui::TLabel* Label2 = nullptr;
     ui::TLabel* Label3 = nullptr;
@@ -96,6 +95,8 @@ class TForm1Call : public ui::TForm {
     void BuildDesign();
     void BuildFrame();
     void BuildRecordViewCaptions();
+    // The five record fields on Panel1 and the navigator on Panel2, bound to DataSource1.
+    void BuildRecordView();
     void BuildSearchStrip();
     void BuildInfoPanel();
     // The callsign search both search handlers run, with their own not-found prefix.

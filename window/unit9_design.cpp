@@ -3,6 +3,8 @@
 #include "station/data_source.h"
 #include "station/table.h"
 #include "ui/bevel.h"
+#include "ui/data/db_edit.h"
+#include "ui/data/db_navigator.h"
 #include "ui/edit.h"
 #include "ui/label.h"
 #include "ui/panel.h"
@@ -60,6 +62,7 @@ void TForm1Call::BuildDesign() {
 
     BuildFrame();
     BuildRecordViewCaptions();
+    BuildRecordView();
     BuildSearchStrip();
     BuildInfoPanel();
 }
@@ -110,6 +113,46 @@ void TForm1Call::BuildRecordViewCaptions() {
     Label7 = MakeLabel(this, Panel1, "Label7", 464, 16, 139, 30, "ETERSPIS");
     Label7->SetFont(ArialBlack(-21, {.bold = true, .underline = true}));
     Label7->SetTransparent(true);
+}
+
+void TForm1Call::BuildRecordView() {
+    struct FieldDesign {
+        ui::data::TDBEdit*& edit;
+        const char* name;
+        const char* field;
+        int left, top, width, height;
+    };
+    const FieldDesign fields[] = {
+        {DBEdit1, "DBEdit1", "ZNAK", 144, 20, 145, 41},
+        {DBEdit2, "DBEdit2", "ADRES", 136, 78, 417, 21},
+        {DBEdit3, "DBEdit3", "IMIE", 136, 104, 121, 21},
+        {DBEdit4, "DBEdit4", "LOK", 136, 130, 121, 21},
+        {DBEdit5, "DBEdit5", "WOJ", 136, 156, 121, 21},
+    };
+    int tab_order = 1;  // the grid is 0
+    for (const auto& f : fields) {
+        f.edit = Make<ui::data::TDBEdit>(this, Panel1, f.name, f.left, f.top, f.width, f.height);
+        f.edit->SetColor(ui::clAqua);
+        f.edit->SetCharCase(ui::ecUpperCase);
+        f.edit->SetTabOrder(tab_order++);
+        f.edit->SetDataSource(DataSource1);
+        f.edit->SetDataField(f.field);
+    }
+    DBEdit1->SetColor(ui::clYellow);
+    DBEdit1->SetFont(ArialBlack(-24, {.bold = true}, ui::clRed));
+    DBEdit2->SetFont(SansSerif(-11, {}, ui::clWindowText));
+    DBEdit1->OnChange = [this](ui::TObject* sender) { DBEdit1Change(sender); };
+    DBEdit2->OnChange = [this](ui::TObject* sender) { DBEdit2Change(sender); };
+
+    DBNavigator1 = Make<ui::data::TDBNavigator>(this, Panel2, "DBNavigator1", 3, 3, 270, 27);
+    DBNavigator1->SetDataSource(DataSource1);
+    DBNavigator1->SetVisibleButtons(ui::data::TButtonSet::All().Without(ui::data::nbDelete));
+    DBNavigator1->SetFlat(true);
+    DBNavigator1->SetShowHint(true);
+    // One text per kind, the hidden delete kind's included, so "Edytuj record" is Edit's.
+    DBNavigator1->SetHints({"Pierwszy record", "Poprzedni record", "Następny record",
+                            "Ostatni record", "Dodaj record", "Skasuj record", "Edytuj record",
+                            "Zapisz", "Kasuj edycję", "Odswież bazę"});
 }
 
 void TForm1Call::BuildSearchStrip() {

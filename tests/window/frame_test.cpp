@@ -48,7 +48,8 @@ TEST_F(FrameTest, ShadowedTitleIsYellowUnderBlack) {
     int yellow = CountColour(464, 33 + 14, 150, 36, ui::clYellow);
     EXPECT_GT(black, 200);
     EXPECT_GT(yellow, 100);
-    EXPECT_EQ(CountColour(0, 33 + 14, 460, 36, ui::clYellow), 0);
+    // Nothing yellow between the callsign field's frame (ending at 297) and the heading.
+    EXPECT_EQ(CountColour(300, 33 + 14, 160, 36, ui::clYellow), 0);
 }
 
 // The whole window against a reviewed picture. ETERSPIS_UPDATE_REFERENCE=1 writes it anew.
