@@ -54,12 +54,12 @@ void MdxFile::read_headers() {
     header_image_ = std::move(image);
     header_ = header;
     tags_ = std::move(tags);
+    file_pages_ = (file_.size() + kPageSize - 1) / kPageSize;
 }
 
 uint32_t MdxFile::block_limit() const {
     // The header's page count may lie; the file's size does not.
-    const uint64_t file_pages = (file_.size() + kPageSize - 1) / kPageSize;
-    return static_cast<uint32_t>(std::min<uint64_t>(header_.page_count, file_pages) /
+    return static_cast<uint32_t>(std::min<uint64_t>(header_.page_count, file_pages_) /
                                  header_.block_pages) +
            1;
 }
@@ -86,9 +86,14 @@ NodeRef MdxFile::node(size_t slot, uint32_t page) {
 
 std::string MdxFile::read_run(uint32_t page, uint32_t blocks) {
     std::string data(size_t{blocks} * header_.block_bytes, '\0');
-    if (file_.read_at(uint64_t{page} * kPageSize, data.data(), data.size()) != data.size())
-        corrupt("Page " + std::to_string(page) + " lies past the end of the file.");
+    read_run_into(page, blocks, data.data());
     return data;
+}
+
+void MdxFile::read_run_into(uint32_t page, uint32_t blocks, char* out) {
+    const size_t size = size_t{blocks} * header_.block_bytes;
+    if (file_.read_at(uint64_t{page} * kPageSize, out, size) != size)
+        corrupt("Page " + std::to_string(page) + " lies past the end of the file.");
 }
 
 void MdxFile::reload() {
@@ -142,6 +147,7 @@ void MdxFile::free_block(size_t slot, uint32_t page) {
 
 void MdxFile::write_node(uint32_t page, std::string image) {
     file_.write_at(uint64_t{page} * kPageSize, image);
+    file_pages_ = std::max<uint64_t>(file_pages_, page + header_.block_pages);
     cache_.put(page, std::make_shared<const std::string>(std::move(image)));
 }
 

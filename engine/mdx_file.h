@@ -49,6 +49,8 @@ class MdxFile {
     // `blocks` neighbouring blocks from `page` on, read at once and not cached (for scans that
     // pass over every leaf once). Every page must be a valid block page.
     std::string read_run(uint32_t page, uint32_t blocks);
+    // The same into `out`, which must hold blocks * block_bytes bytes.
+    void read_run_into(uint32_t page, uint32_t blocks, char* out);
     // Number of blocks the file may hold; bounds every walk so damaged trees cannot loop.
     uint32_t block_limit() const;
 
@@ -82,6 +84,7 @@ class MdxFile {
     FileHeader header_;
     std::vector<Tag> tags_;
     BlockCache cache_;
+    uint64_t file_pages_ = 0;  // pages the file held when read, or has since we wrote
 };
 
 }  // namespace engine::mdx

@@ -6,9 +6,7 @@
 
 namespace engine::mdx {
 
-namespace {
-constexpr size_t kItemsOffset = 8;  // after the count and the reserved word
-}
+constexpr size_t kItemsOffset = NodeView::kItemsOffset;
 
 size_t NodeGeometry::leaf_capacity() const {
     const size_t fit = (block_bytes - kItemsOffset - 4) / item_length;
@@ -28,14 +26,6 @@ NodeView::NodeView(std::string_view block, const NodeGeometry& geometry)
     const size_t marker = kItemsOffset + size_t{count_} * geometry.item_length;
     // A full leaf written with a looser capacity formula may leave no room for the marker.
     leaf_ = marker + 4 > geometry.block_bytes || get_u32(block, marker) == 0;
-}
-
-uint32_t NodeView::pointer(size_t i) const {
-    return get_u32(block_, kItemsOffset + i * geometry_->item_length);
-}
-
-std::string_view NodeView::key(size_t i) const {
-    return block_.substr(kItemsOffset + i * geometry_->item_length + 4, geometry_->key_length);
 }
 
 uint32_t NodeView::child(size_t i) const {

@@ -28,6 +28,8 @@ struct NodeGeometry {
 // pointers child pages; the key with interior pointer i is the greatest key below child i.
 class NodeView {
   public:
+    static constexpr size_t kItemsOffset = 8;  // after the item count and the reserved word
+
     // Checks that the block can be read as a node; returns the reason when not.
     static std::optional<std::string> check(std::string_view block, const NodeGeometry& geometry);
 
@@ -36,8 +38,18 @@ class NodeView {
 
     uint32_t count() const { return count_; }
     bool leaf() const { return leaf_; }
-    uint32_t pointer(size_t i) const;
-    std::string_view key(size_t i) const;
+    uint32_t pointer(size_t i) const {
+        const size_t at = kItemsOffset + i * geometry_->item_length;
+        return static_cast<uint32_t>(static_cast<uint8_t>(block_[at])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(block_[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(block_[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(block_[at + 3])) << 24;
+    }
+    // Inline: searches call it for every key they pass.
+    std::string_view key(size_t i) const {
+        return {block_.data() + kItemsOffset + i * geometry_->item_length + 4,
+                geometry_->key_length};
+    }
     // Interior nodes: n + 1 children, the last one being the right-most pointer.
     size_t child_count() const { return leaf_ ? 0 : count_ + 1; }
     uint32_t child(size_t i) const;

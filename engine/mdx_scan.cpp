@@ -1,5 +1,8 @@
 #include "engine/mdx_scan.h"
 
+#include <memory>
+#include <vector>
+
 #include "engine/mdx_tag.h"
 
 namespace engine::mdx {
@@ -48,9 +51,15 @@ class LeafScan {
                    parent.child(i + run) == first + run * h.block_pages &&
                    valid_block_page(parent.child(i + run), h))
                 ++run;
-            const std::string data = file_.read_run(first, run);
+            // Each level of the walk has its own buffer, allocated once and not cleared.
+            if (buffers_.size() <= depth) buffers_.resize(depth + 1);
+            auto& buffer = buffers_[depth];
+            if (!buffer)
+                buffer = std::make_unique_for_overwrite<char[]>(size_t{kMaxRun} * h.block_bytes);
+            file_.read_run_into(first, run, buffer.get());
+            const char* data = buffer.get();
             for (uint32_t k = 0; k < run; ++k) {
-                std::string_view block(data.data() + size_t{k} * h.block_bytes, h.block_bytes);
+                std::string_view block(data + size_t{k} * h.block_bytes, h.block_bytes);
                 if (auto reason = NodeView::check(block, geometry_))
                     file_.corrupt("Tag " + file_.tags()[slot_].entry.name + ": page " +
                                   std::to_string(first + k * h.block_pages) + ": " + *reason + ".");
@@ -72,6 +81,7 @@ class LeafScan {
     const std::function<bool(const NodeView&)>& visit_;
     const NodeGeometry& geometry_;
     uint32_t leaves_ = 0;
+    std::vector<std::unique_ptr<char[]>> buffers_;
 };
 
 }  // namespace

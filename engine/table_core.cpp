@@ -7,6 +7,7 @@
 #include "engine/byte_order.h"
 #include "engine/codepage1250.h"
 #include "engine/engine_error.h"
+#include "engine/folded_match.h"
 #include "engine/index_cursor.h"
 #include "engine/key_compare.h"
 #include "engine/locks.h"
@@ -252,37 +253,24 @@ std::optional<Entry> TableCore::locate_case_insensitive(const TagHandle& tag, si
     const size_t width = header_.fields[field].length;
     // A text the code page cannot hold, or longer than the field, equals no value.
     if (!encoded.ok() || encoded.bytes.size() > width) return std::nullopt;
-    // Both sides compare blank-padded and folded, NULs counting as blanks.
-    std::array<uint8_t, 256> fold{};
-    for (int b = 0; b < 256; ++b) fold[b] = cp1250::fold_table[key_byte(static_cast<char>(b))];
-    std::string target(width, ' ');
-    for (size_t i = 0; i < encoded.bytes.size(); ++i)
-        target[i] = static_cast<char>(fold[static_cast<uint8_t>(encoded.bytes[i])]);
-    const auto matches = [&](std::string_view value) {
-        for (size_t i = 0; i < width; ++i)
-            if (fold[static_cast<uint8_t>(value[i])] != static_cast<uint8_t>(target[i]))
-                return false;
-        return true;
-    };
+    const FoldedMatch matches(encoded.bytes, width);
 
     if (field != tag.key_field) {
         // No index answers this: walk the tag and read every record.
         IndexCursor cursor(*this, tag);
         for (bool more = cursor.first(); more; more = cursor.next()) {
             const Record record = read(cursor.entry().recno);
-            if (matches(record.raw_field(field))) return cursor.entry();
+            if (matches(record.raw_field(field).data())) return cursor.entry();
         }
         return std::nullopt;
     }
 
     std::optional<Entry> found;
-    const uint8_t first = static_cast<uint8_t>(target[0]);
     mdx::scan_leaves(*mdx_, tag.slot, [&](const mdx::NodeView& leaf) {
         const uint32_t n = leaf.count();
         for (uint32_t i = 0; i < n; ++i) {
             const std::string_view key = leaf.key(i);
-            if (fold[static_cast<uint8_t>(key[0])] != first || !matches(key)) continue;
-            if (!entry_valid(tag, leaf.pointer(i), key)) continue;
+            if (!matches(key.data()) || !entry_valid(tag, leaf.pointer(i), key)) continue;
             found = Entry{std::string(key), leaf.pointer(i)};
             return true;
         }
