@@ -149,6 +149,26 @@ search_and_alt_z)
   xdotool key alt+z
   wait_exit; [ "$code" = 0 ] || fail "exit code $code after Alt+Z"
   ;;
+edit_address_then_next)
+  make_table "$work/run"
+  start_program "$work/run"
+  wid=$(main_window) || fail "main window never shown"
+  xdotool windowactivate --sync "$wid"
+  sleep 0.3
+  # The address field: Panel1 at (0, 33), the field at (136, 78) 417 x 21; clicked right of its
+  # text, the caret goes to the end.
+  xdotool mousemove --window "$wid" 536 121 click 1
+  sleep 0.2
+  xdotool type --delay 30 ' x'
+  # The navigator's Next button: (3 + 60, 3), 30 x 27. The move saves the typed address first.
+  xdotool mousemove --window "$wid" 78 16 click 1
+  sleep 0.4
+  xdotool key alt+z
+  wait_exit; [ "$code" = 0 ] || fail "exit code $code after Alt+Z"
+  "$tool" export "$work/run/stacje/sp.dbf" >"$work/after.csv" || fail "table tool export"
+  grep -q '^SP9ABC,"UL. ŹRÓDLANA 12, 31-042 KRAKÓW X",' "$work/after.csv" ||
+    fail "address not saved: $(head -3 "$work/after.csv")"
+  ;;
 *) fail "unknown case $case_name" ;;
 esac
 echo "PASS: $case_name"
