@@ -37,7 +37,7 @@ class TForm1Call : public ui::TForm {
   public:
     explicit TForm1Call(ui::TComponent* AOwner);
 
-    // Components, in the order of the design. The grid is not built yet and stays empty.
+    // Components, in the order of the design.
     ui::TPanel* Panel1 = nullptr;
     ui::TLabel* Label2 = nullptr;
     ui::TLabel* Label3 = nullptr;
@@ -95,6 +95,7 @@ class TForm1Call : public ui::TForm {
     void BuildDesign();
     void BuildFrame();
     void BuildRecordViewCaptions();
+    void BuildGrid();
     // The five record fields on Panel1 and the navigator on Panel2, bound to DataSource1.
     void BuildRecordView();
     void BuildSearchStrip();

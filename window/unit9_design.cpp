@@ -4,6 +4,7 @@
 #include "station/table.h"
 #include "ui/bevel.h"
 #include "ui/data/db_edit.h"
+#include "ui/data/db_grid.h"
 #include "ui/data/db_navigator.h"
 #include "ui/edit.h"
 #include "ui/label.h"
@@ -62,6 +63,7 @@ void TForm1Call::BuildDesign() {
 
     BuildFrame();
     BuildRecordViewCaptions();
+    BuildGrid();
     BuildRecordView();
     BuildSearchStrip();
     BuildInfoPanel();
@@ -113,6 +115,18 @@ void TForm1Call::BuildRecordViewCaptions() {
     Label7 = MakeLabel(this, Panel1, "Label7", 464, 16, 139, 30, "ETERSPIS");
     Label7->SetFont(ArialBlack(-21, {.bold = true, .underline = true}));
     Label7->SetTransparent(true);
+}
+
+// The station list along the bottom of Panel1. Bound before Table1 opens, so the table's first
+// window already has the grid's rows.
+void TForm1Call::BuildGrid() {
+    DBGrid1 = Make<ui::data::TDBGrid>(this, Panel1, "DBGrid1", 7, 232, 609, 120);
+    DBGrid1->SetBorderStyle(ui::data::bsNone);
+    DBGrid1->SetColor(ui::clBlack);
+    DBGrid1->SetFont(SansSerif(-11, {}, ui::clLime));
+    DBGrid1->SetTitleFont(SansSerif(-11, {}, ui::clWindowText));
+    DBGrid1->SetTabOrder(0);
+    DBGrid1->SetDataSource(DataSource1);
 }
 
 void TForm1Call::BuildRecordView() {
