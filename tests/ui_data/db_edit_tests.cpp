@@ -209,6 +209,23 @@ TEST_F(RecordField, TextTheTableCannotHoldIsReportedAndKeptSelectedInTheField) {
     EXPECT_TRUE(edits[1]->Focused());
 }
 
+TEST_F(RecordField, ARecordLockedElsewhereIsReportedAndTheTypingHasNoEffect) {
+    Start({{"SP1A", "GDANSK"}});
+    station::TTable elsewhere("Elsewhere");
+    elsewhere.TableName = table_path;
+    elsewhere.Open();
+    elsewhere.Edit();  // holds the record lock
+    Focus(edits[1]);
+    Type("x");
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(edits[1]->Text(), "GDANSK");
+    EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
+    elsewhere.Cancel();
+    Type("x");
+    EXPECT_EQ(edits[1]->Text(), "X");
+    EXPECT_EQ(table.State(), TDataSetState::dsEdit);
+}
+
 // Root may write any file: the read-only table is opened by an unprivileged child.
 TEST_F(RecordField, ATableThatMayOnlyBeReadTakesNoTyping) {
     MakeTable({{"SP1A", "GDANSK"}, {"SP2B", "TORUN"}});
