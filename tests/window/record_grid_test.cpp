@@ -3,9 +3,12 @@
 
 #include "resources/grid_indicators.h"
 #include "station/table.h"
+#include "ui/data/db_edit.h"
 #include "ui/data/db_grid.h"
+#include "ui/data/db_navigator.h"
 #include "ui/edit.h"
 #include "ui/panel.h"
+#include "ui/speed_button.h"
 #include "window_fixture.h"
 
 namespace window::testing {
@@ -22,10 +25,16 @@ class RecordGridTest : public WindowTest {
             list.push_back({"SP" + std::string(1, static_cast<char>('A' + i)) + "X"});
         return list;
     }
+    void ClickGridRow(int row) {
+        const ui::Rect cell = form->DBGrid1->DataCellRect(1, row);
+        Click(*form->DBGrid1, cell.left + 5, cell.top + 5);
+    }
+    void Press(ui::data::TNavigateBtn kind) { Click(*form->DBNavigator1->Button(kind), 15, 13); }
     // Whether the indicator cell of a grid row shows the arrow of the browse state.
-    bool ArrowOnRow(int row) {
+    bool ArrowOnRow(int row) { return PictureOnRow(row, resources::GridIndicator::Browse); }
+    bool PictureOnRow(int row, resources::GridIndicator which) {
         const auto& frame = Frame();
-        const ui::Image& arrow = resources::GridIndicatorImage(resources::GridIndicator::Browse);
+        const ui::Image& arrow = resources::GridIndicatorImage(which);
         const ui::Rect cell = form->DBGrid1->IndicatorCellRect(row);
         const ui::Point at = form->DBGrid1->ClientToForm(
             {cell.right() - arrow.width - 1, cell.top + (cell.height - arrow.height) / 2});
@@ -96,6 +105,54 @@ TEST_F(RecordGridTest, StationFoundBySearchStandsInTheGridWithTheArrow) {
     EXPECT_TRUE(ArrowOnRow(row));
     for (int other = 0; other < form->DBGrid1->VisibleRowCount(); ++other)
         if (other != row) EXPECT_FALSE(ArrowOnRow(other)) << "row " << other;
+}
+
+TEST_F(RecordGridTest, IndicatorFollowsTypingPostAndCancel) {
+    Start(Stations());
+    auto* table = form->Table1;
+    Click(*form->DBEdit3, 10, 10);
+    Type("a");
+    EXPECT_TRUE(PictureOnRow(table->ActiveRow(), resources::GridIndicator::Edit));
+    Press(ui::data::nbPost);
+    EXPECT_TRUE(ArrowOnRow(table->ActiveRow()));
+    Click(*form->DBEdit3, 10, 10);
+    Type("b");
+    Press(ui::data::nbCancel);
+    EXPECT_TRUE(ArrowOnRow(table->ActiveRow()));
+    EXPECT_EQ(table->FieldValues("IMIE"), "A");
+}
+
+// Insert from the navigator while the grid has the focus, then a click into a record field: the
+// untouched new record is dropped as the focus leaves the grid.
+TEST_F(RecordGridTest, NewRecordStartedFromTheGridIsDroppedWhenTheFocusLeavesIt) {
+    Start(Stations());
+    ClickGridRow(2);
+    ASSERT_TRUE(form->DBGrid1->Focused());
+    Press(ui::data::nbInsert);
+    EXPECT_EQ(form->Table1->State(), station::TDataSetState::dsInsert);
+    EXPECT_TRUE(PictureOnRow(2, resources::GridIndicator::Insert));
+    Click(*form->DBEdit3, 10, 10);
+    EXPECT_EQ(form->Table1->State(), station::TDataSetState::dsBrowse);
+    EXPECT_EQ(form->DBEdit1->Text(), "SPCX");
+    EXPECT_TRUE(form->DBEdit3->Focused());
+}
+
+TEST_F(RecordGridTest, ClickOnTheCurrentRowThenEscAbandonsTheFieldsChange) {
+    Start(Stations());
+    Click(*form->DBEdit2, 10, 10);
+    Type("tarnow");
+    ClickGridRow(0);  // the current row: the field writes its text, nothing moves
+    EXPECT_EQ(form->Table1->State(), station::TDataSetState::dsEdit);
+    Key(platform::VK_ESCAPE);
+    EXPECT_EQ(form->Table1->State(), station::TDataSetState::dsBrowse);
+    EXPECT_EQ(form->Table1->FieldValues("ADRES"), std::nullopt);
+    EXPECT_EQ(form->DBEdit2->Text(), "");
+
+    Click(*form->DBEdit2, 10, 10);
+    Type("tarnow");
+    ClickGridRow(1);  // another row: the change is saved before the move
+    EXPECT_EQ(form->Table1->FieldValues("ZNAK"), "SPBX");
+    EXPECT_EQ(form->Table1->RowValue(0, 1), "TARNOW");
 }
 
 }  // namespace

@@ -580,7 +580,10 @@ void TDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     }
     const int row = (y - data_top) / (DataRowHeight() + kLine);
     if (!OpenTable() || row >= RowCount()) return;
-    if (row < link_->RecordCount()) MoveBy(row - link_->ActiveRecord());
+    // A press on the current row moves nothing, so a pending edit stays pending (Esc can still
+    // abandon it); any other row finishes it first.
+    if (row < link_->RecordCount() && row != link_->ActiveRecord())
+        MoveBy(row - link_->ActiveRecord());
     if (const int c = ColumnAt(x); c >= 0) SetSelectedIndex(c);
 }
 
