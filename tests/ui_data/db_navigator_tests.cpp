@@ -7,6 +7,7 @@
 #include "resources/navigator_pictures.h"
 #include "station/table.h"
 #include "ui/colors.h"
+#include "ui/message_box.h"
 
 namespace record_view_test {
 
@@ -175,6 +176,28 @@ TEST_F(Navigator, AnErrorWhileRepeatingStopsTheRepeatAndIsReported) {
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_EQ(Current(), "SP1A");
     EXPECT_EQ(table.State(), TDataSetState::dsEdit);
+}
+
+TEST_F(Navigator, DeleteAsksFirstAndDeletesOnlyOnOk) {
+    Start(kFive);
+    nav->SetVisibleButtons(TButtonSet::All());
+    Run();
+    bool answer_ok = false;
+    app.OnInputExhausted = [&] {
+        if (auto* box = dynamic_cast<ui::TMessageForm*>(app.ModalForm())) {
+            errors.push_back(box->Text());
+            backend.press_key(backend.focused_window(),
+                              answer_ok ? platform::VK_RETURN : platform::VK_ESCAPE);
+        }
+    };
+    Press(nbDelete);
+    EXPECT_EQ(errors, std::vector<std::string>{"Delete record?"});
+    EXPECT_EQ(Current(), "SP1A");
+    answer_ok = true;
+    Press(nbDelete);
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(Current(), "SP2B");
+    EXPECT_EQ(edits[0]->Text(), "SP2B");
 }
 
 TEST_F(Navigator, NineButtonsShareTheWidthAndEachKindHasItsOwnHint) {

@@ -3,6 +3,8 @@
 #include "resources/navigator_pictures.h"
 #include "station/data_source.h"
 #include "station/table.h"
+#include "ui/application.h"
+#include "ui/message_box.h"
 #include "ui/timer.h"
 
 namespace ui::data {
@@ -191,6 +193,7 @@ void TDBNavigator::BtnClick(TNavigateBtn kind) {
             table->Insert();
             break;
         case nbDelete:
+            if (ConfirmDelete && !DeleteConfirmed()) return;
             table->Delete();
             break;
         case nbEdit:
@@ -207,6 +210,17 @@ void TDBNavigator::BtnClick(TNavigateBtn kind) {
             break;
     }
     if (OnClick) OnClick(this, kind);
+}
+
+bool TDBNavigator::DeleteConfirmed() const {
+    TApplication* app = Application();
+    if (!app) return false;
+    MessageBoxOptions box;
+    box.caption = "Confirm";
+    box.text = "Delete record?";
+    box.icon = MessageIcon::Question;
+    box.buttons = MessageButtons::OkCancel;
+    return MessageBox(*app, box) == mrOk;
 }
 
 void TDBNavigator::Link::DataEvent(TDataEvent event, const station::DataEventInfo&) {

@@ -105,6 +105,9 @@ class TDBNavigator : public TWinControl {
     // The button of a kind (hidden kinds have one too).
     TNavButton* Button(TNavigateBtn kind) const { return buttons_[kind]; }
 
+    // Delete asks "Delete record?" first, and deletes only when the answer is OK.
+    bool ConfirmDelete = true;
+
     // Performs the kind's operation on the table, if the table is open.
     void BtnClick(TNavigateBtn kind);
     // Raised after a button's operation.
@@ -129,6 +132,7 @@ class TDBNavigator : public TWinControl {
     };
 
     void LayOutButtons();
+    bool DeleteConfirmed() const;
     void ApplyHints();
     // First, Prior, Next, Last (and Delete) from BOF, EOF and emptiness.
     void UpdateMoveButtons();
