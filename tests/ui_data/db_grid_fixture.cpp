@@ -5,6 +5,10 @@
 namespace grid_testing {
 
 void GridTest::Start(const std::vector<Station>& stations) {
+    StartOn(station::testing::make_station_table(dir.path(), stations));
+}
+
+void GridTest::StartOn(const std::filesystem::path& table_path) {
     form = app.CreateForm<ui::TForm>();
     form->SetClientSize(640, 200);
     grid = new ui::data::TDBGrid(form);
@@ -18,7 +22,7 @@ void GridTest::Start(const std::vector<Station>& stations) {
     edit->SetParent(form);
     edit->SetBounds(7, 8, 100, 21);
     source.SetDataSet(&table);
-    table.TableName = station::testing::make_station_table(dir.path(), stations).string();
+    table.TableName = table_path.string();
     table.Open();
     form->ShowForm();
     grid->SetFocus();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ class GridTest : public ::testing::Test {
   protected:
     // Builds the form, opens a table of these stations and gives the grid the focus.
     void Start(const std::vector<Station>& stations);
+    // The same over a table file made beforehand.
+    void StartOn(const std::filesystem::path& table_path);
     // Closes the table and opens a fresh one of these stations; the grid keeps the focus.
     void Reopen(const std::vector<Station>& stations);
 

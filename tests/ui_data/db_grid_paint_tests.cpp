@@ -15,8 +15,7 @@ std::vector<Station> eight() {
             {"SP5E"},           {"SP2B"}, {"SP7G"}, {"SP4D"}};
 }
 
-int CountColour(GridTest& t, const ui::Rect& r, ui::Color colour,
-                std::function<ui::Color(int, int)> pixel) {
+int CountColour(const ui::Rect& r, ui::Color colour, std::function<ui::Color(int, int)> pixel) {
     int n = 0;
     for (int y = r.top; y < r.bottom(); ++y)
         for (int x = r.left; x < r.right(); ++x) n += pixel(x, y) == colour;
@@ -34,9 +33,7 @@ class GridPaintTest : public GridTest {
             return frame->at(at.x, at.y) & 0xFFFFFF;
         };
     }
-    int Count(const ui::Rect& r, ui::Color colour) {
-        return CountColour(*this, r, colour, Snapshot());
-    }
+    int Count(const ui::Rect& r, ui::Color colour) { return CountColour(r, colour, Snapshot()); }
     // Whether the indicator cell of a row shows this picture and nothing else.
     bool ShowsIndicator(int row, GridIndicator which) {
         const auto pixel = Snapshot();
@@ -99,22 +96,19 @@ TEST_F(GridPaintTest, TitleRowAndIndicatorColumnAreRaisedFixedCells) {
 TEST_F(GridPaintTest, DataCellsAreLimeOnBlackWithSilverLines) {
     Start(eight());
     edit->SetFocus();
-    Run();
-    const ui::Rect cell = grid->DataCellRect(1, 0);  // ADRES of SP1A is blank
-    const ui::Rect written = grid->DataCellRect(1, 4);
-    table.Last();  // SP8H has an address
+    table.Last();  // SP8H, the only station with an address, on the bottom row
     Run();
     const auto pixel = Snapshot();
-    const ui::Rect last = grid->DataCellRect(1, 4);
-    EXPECT_EQ(pixel(last.right(), last.top + 3), ui::clSilver);
-    EXPECT_EQ(pixel(last.left + 3, last.bottom()), ui::clSilver);
-    EXPECT_EQ(pixel(last.left + 1, last.top + 1), ui::clBlack);
-    EXPECT_GT(Count(last, ui::clLime), 10);
-    EXPECT_EQ(Count(cell, ui::clLime), 0);
-    (void)written;
+    const ui::Rect written = grid->DataCellRect(1, 4);
+    const ui::Rect blank = grid->DataCellRect(1, 3);
+    EXPECT_EQ(pixel(written.right(), written.top + 3), ui::clSilver);
+    EXPECT_EQ(pixel(written.left + 3, written.bottom()), ui::clSilver);
+    EXPECT_EQ(pixel(written.left + 1, written.top + 1), ui::clBlack);
+    EXPECT_GT(Count(written, ui::clLime), 10);
+    EXPECT_EQ(Count(blank, ui::clLime), 0);
     // Right of the last column is the grid's background.
     const ui::Rect woj = grid->TitleCellRect(4);
-    EXPECT_EQ(pixel(woj.right() + 3, last.top + 3), ui::clBlack);
+    EXPECT_EQ(pixel(woj.right() + 3, written.top + 3), ui::clBlack);
 }
 
 TEST_F(GridPaintTest, CurrentCellIsHighlightedOnlyWhileFocused) {
