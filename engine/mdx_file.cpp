@@ -12,6 +12,8 @@ namespace engine::mdx {
 namespace {
 // 256 blocks of 1 KiB: enough for the paths of several cursors and the grid's window.
 constexpr size_t kCachedBlocks = 256;
+// Blocks the page count may run ahead of the file: what one change allocates, and more.
+constexpr uint64_t kAllocationSlack = 64;
 
 [[noreturn]] void header_corrupt(const std::filesystem::path& path, const std::string& reason) {
     throw EDBEngineError(ErrorCode::HeaderCorrupt, "Corrupt table/index header.",
@@ -126,6 +128,12 @@ uint32_t MdxFile::allocate_block(size_t slot) {
         header_.free_head = next;
         header_.free_count = next == 0 ? 0 : header_.free_count > 0 ? header_.free_count - 1 : 0;
     } else {
+        // A new block goes at the page count. A count far past the end of the file is damage
+        // (a write cut short leaves it at most a few blocks ahead); following it would grow
+        // the file by gigabytes.
+        if (header_.page_count > file_pages_ + kAllocationSlack * header_.block_pages)
+            corrupt("The page count (" + std::to_string(header_.page_count) +
+                    ") runs far past the end of the file.");
         header_.free_head = 0;
         header_.free_count = 0;
         page = header_.page_count;
