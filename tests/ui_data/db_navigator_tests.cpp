@@ -83,6 +83,20 @@ TEST_F(Navigator, EditPostAndCancelFollowTheTablesState) {
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(Navigator, RefreshShowsWhatAnotherProgramWroteMeanwhile) {
+    Start({{"SP1A", "GDANSK"}});
+    station::TTable elsewhere("Elsewhere");
+    elsewhere.TableName = table_path;
+    elsewhere.Open();
+    elsewhere.Edit();
+    elsewhere.FieldByName("ADRES").SetAsString("SOPOT");
+    elsewhere.Post();
+    EXPECT_EQ(edits[1]->Text(), "GDANSK");
+    Press(nbRefresh);
+    EXPECT_EQ(edits[1]->Text(), "SOPOT");
+    EXPECT_EQ(changes[1], 1);
+}
+
 TEST_F(Navigator, ClosedTableDisablesEveryButton) {
     Start(kFive);
     table.Close();
