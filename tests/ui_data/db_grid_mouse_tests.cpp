@@ -141,8 +141,7 @@ TEST_F(GridTest, ThumbActsOnlyWhenLetGo) {
     const ui::Point bottom = grid->ClientToForm({thumb.x, bar.Area().bottom() - 1});
     backend.mouse_move(form->Handle(), thumb.x, thumb.y);
     backend.mouse_down(form->Handle(), thumb.x, thumb.y);
-    backend.mouse_move(form->Handle(), bottom.x - grid->Left() + grid->Left(), bottom.y - 40,
-                       {.left = true});
+    backend.mouse_move(form->Handle(), bottom.x, bottom.y - 40, {.left = true});
     backend.mouse_move(form->Handle(), bottom.x, bottom.y, {.left = true});
     Run();
     EXPECT_EQ(Rows(), "[SP1A] SP2B SP3C SP4D SP5E");  // nothing while dragging
@@ -179,8 +178,10 @@ TEST_F(GridTest, NarrowGridScrollsColumnsSideways) {
     EXPECT_GT(grid->LeftColumn(), 0);
     EXPECT_FALSE(grid->TitleCellRect(4).empty());
     EXPECT_TRUE(grid->TitleCellRect(0).empty());
+    const int left = grid->LeftColumn();
     Click(Centre(grid->HorizontalScrollBar().PartRect(ScrollBarPart::LowArrow)));
-    EXPECT_EQ(grid->LeftColumn(), grid->HorizontalScrollBar().Position());
+    EXPECT_EQ(grid->LeftColumn(), left - 1);
+    EXPECT_EQ(grid->SelectedIndex(), 4);  // scrolling sideways keeps the current column
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // What the record grid draws: titles, lines, the indicator pictures, the current cell.
 
+#include <functional>
+
 #include "db_grid_fixture.h"
 #include "resources/grid_indicators.h"
 #include "station/field.h"
