@@ -66,18 +66,40 @@ TEST_F(RecordGridTest, SitsOnThePanelWithItsDesignSettings) {
     EXPECT_GT(CountColour(at.x, at.y, cell.width, cell.height, ui::clBlack), cell.width);
 }
 
-TEST_F(RecordGridTest, TabFromTheSearchBoxEntersTheGridAndStaysThere) {
+TEST_F(RecordGridTest, TabOrderRunsThroughTheGrid) {
     Start(Stations());
-    ASSERT_TRUE(form->Edit1->Focused());
+    struct Case {
+        const char* what;
+        ui::TWinControl* from;
+        platform::KeyModifiers modifiers;
+        ui::TWinControl* to;
+    } cases[] = {
+        {"tab from the search box", form->Edit1, {}, form->DBGrid1},
+        {"shift+tab from the callsign field", form->DBEdit1, {.shift = true}, form->DBGrid1},
+        {"shift+tab from the search box", form->Edit1, {.shift = true}, form->DBEdit5},
+        {"tab from the last record field", form->DBEdit5, {}, form->Edit1},
+        {"tab in the grid", form->DBGrid1, {}, form->DBGrid1},
+        {"shift+tab in the grid", form->DBGrid1, {.shift = true}, form->DBGrid1},
+        {"ctrl+tab in the grid", form->DBGrid1, {.ctrl = true}, form->DBGrid1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.from->SetFocus();
+        Run();
+        Key(VK_TAB, c.modifiers);
+        EXPECT_TRUE(c.to->Focused());
+    }
+}
+
+TEST_F(RecordGridTest, TabInTheGridWalksItsColumns) {
+    Start(Stations());
     Key(VK_TAB);
-    EXPECT_TRUE(form->DBGrid1->Focused());
+    ASSERT_TRUE(form->DBGrid1->Focused());
     for (int column : {1, 2, 3, 4, 0}) {
         Key(VK_TAB);
-        EXPECT_TRUE(form->DBGrid1->Focused());
         EXPECT_EQ(form->DBGrid1->SelectedIndex(), column);
     }
-    Key(VK_TAB, {.shift = true});
-    EXPECT_TRUE(form->DBGrid1->Focused());
+    EXPECT_EQ(form->Table1->FieldValues("ZNAK"), "SPBX");  // the last column led to the next
 }
 
 TEST_F(RecordGridTest, TypingZInTheGridClosesTheProgram) {
