@@ -1,6 +1,7 @@
 #include "engine/fuzz/exercise.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,21 +27,35 @@ void put_file(const std::filesystem::path& path, std::string_view bytes) {
 }
 
 // A private folder for the files under test, kept for the whole run (memory-backed if there
-// is one, because every engine write ends in a sync).
+// is one, because every engine write ends in a sync). It is named after the process, and the
+// folders of processes that are gone are removed first: a fuzzer ends without running exit
+// handlers, so it cannot clean up after itself.
 const std::filesystem::path& scratch() {
     static const std::filesystem::path dir = [] {
         std::error_code ec;
         const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
                                                ? std::filesystem::path("/dev/shm")
                                                : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "engine-fuzz-XXXXXX").string();
-        std::filesystem::path made = ::mkdtemp(pattern.data());
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(scratch(), ignored);
-        });
+        const std::string prefix = "engine-fuzz-";
+        for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) != 0) continue;
+            const std::string pid = name.substr(prefix.size());
+            if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+            if (!std::filesystem::exists("/proc/" + pid, ec))
+                std::filesystem::remove_all(entry.path(), ec);
+        }
+        const auto made = base / (prefix + std::to_string(::getpid()));
+        std::filesystem::remove_all(made, ec);
+        std::filesystem::create_directories(made);
         return made;
     }();
+    // Registered after `dir` was made, so it runs before `dir` is destroyed.
+    static const bool cleanup = std::atexit([] {
+                                    std::error_code ignored;
+                                    std::filesystem::remove_all(scratch(), ignored);
+                                }) == 0;
+    (void)cleanup;
     return dir;
 }
 
