@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "engine/engine_error.h"
@@ -98,49 +95,32 @@ TEST(CursorOpen, ClosedCursorRefusesOperations) {
     EXPECT_THROW(table.Delete(), EDatabaseError);
 }
 
-// Root may write any file, so the read-only case runs in a child as an unprivileged user.
 TEST(CursorOpen, FileThatMayOnlyBeReadOpensReadOnly) {
     TempDir dir;
     auto path = make_station_table(dir.path(), {{"SP1A"}, {"SP2B"}});
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-    for (auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-        std::filesystem::permissions(entry.path(), entry.is_directory()
-                                                       ? std::filesystem::perms(0755)
-                                                       : std::filesystem::perms(0444));
-    }
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+    make_read_only(dir.path());
+    int failed_step = run_unprivileged([&] {
+        TTable table;
+        table.TableName = path.string();
+        table.Open();
+        if (table.CanModify()) return 1;
+        table.Next();
+        if (table.FieldValues("ZNAK") != "SP2B") return 2;
+        if (!table.Locate("ZNAK", "sp1a", loCaseInsensitive)) return 3;
         try {
-            TTable table;
-            table.TableName = path.string();
-            table.Open();
-            if (table.CanModify()) _exit(11);
-            table.Next();
-            if (table.FieldValues("ZNAK") != "SP2B") _exit(12);
-            if (!table.Locate("ZNAK", "sp1a", loCaseInsensitive)) _exit(13);
-            try {
-                table.Edit();
-                _exit(14);
-            } catch (const EDatabaseError& e) {
-                if (std::string(e.what()) != "Table1: Cannot modify a read-only dataset") _exit(15);
-            }
-            try {
-                table.Insert();
-                _exit(16);
-            } catch (const EDatabaseError&) {
-            }
-            if (table.State() != TDataSetState::dsBrowse) _exit(17);
-        } catch (...) {
-            _exit(18);
+            table.Edit();
+            return 4;
+        } catch (const EDatabaseError& e) {
+            if (std::string(e.what()) != "Table1: Cannot modify a read-only dataset") return 5;
         }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "child step that failed: " << WEXITSTATUS(status);
+        try {
+            table.Insert();
+            return 6;
+        } catch (const EDatabaseError&) {
+        }
+        return table.State() == TDataSetState::dsBrowse ? 0 : 7;
+    });
+    EXPECT_EQ(failed_step, 0);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "station_fixture.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <random>
 #include <utility>
@@ -38,6 +41,32 @@ std::filesystem::path make_station_table(const std::filesystem::path& dir,
         table.append(record);
     }
     return path;
+}
+
+void make_read_only(const std::filesystem::path& dir) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(dir, perms(0755));
+    for (auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        std::filesystem::permissions(entry.path(),
+                                     entry.is_directory() ? perms(0755) : perms(0444));
+}
+
+int run_unprivileged(const std::function<int()>& body) {
+    pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
+        int code = 126;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 void RecordingLink::DataEvent(TDataEvent event, const DataEventInfo& info) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,14 @@ class TempDir {
 std::filesystem::path make_station_table(const std::filesystem::path& dir,
                                          const std::vector<Station>& stations,
                                          const std::string& tag_name = "ZNAK");
+
+// Root may write any file, so a table that may only be read is tried by an unprivileged child.
+// Makes every file below `dir` readable by all and writable by nobody.
+void make_read_only(const std::filesystem::path& dir);
+// Runs `body` in a child process as user and group 65534 and returns the child's exit code:
+// what `body` returned (0 when all went well), 125 when the child could not drop root, 126 when
+// `body` threw, -1 when the child did not exit normally.
+int run_unprivileged(const std::function<int()>& body);
 
 // A bound control that records every notice it hears, as text: "StateChange",
 // "DataSetScroll:1", "FieldChange:ADRES", ...

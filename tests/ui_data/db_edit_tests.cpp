@@ -1,9 +1,6 @@
 // The record fields: what they show, when they accept typing, and how typed text reaches the
 // table.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "db_edit_fixture.h"
@@ -229,15 +226,8 @@ TEST_F(RecordField, ARecordLockedElsewhereIsReportedAndTheTypingHasNoEffect) {
 // Root may write any file: the read-only table is opened by an unprivileged child.
 TEST_F(RecordField, ATableThatMayOnlyBeReadTakesNoTyping) {
     MakeTable({{"SP1A", "GDANSK"}, {"SP2B", "TORUN"}});
-    for (auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
-        std::filesystem::permissions(entry.path(), entry.is_directory()
-                                                       ? std::filesystem::perms(0755)
-                                                       : std::filesystem::perms(0444));
-    std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+    station::testing::make_read_only(dir.path());
+    int failed_step = station::testing::run_unprivileged([&] {
         int code = 0;
         auto check = [&](bool ok, int fail) {
             if (!ok && code == 0) code = fail;
@@ -255,13 +245,9 @@ TEST_F(RecordField, ATableThatMayOnlyBeReadTakesNoTyping) {
         check(errors.empty(), 16);
         Press(nbNext);
         check(edits[1]->Text() == "TORUN", 17);
-        std::fflush(nullptr);
-        _exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return code;
+    });
+    EXPECT_EQ(failed_step, 0);
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 // Keys on the record grid: moves of the cursor and the current column, deleting, cancelling.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "db_grid_fixture.h"
 #include "station/field.h"
 
@@ -175,31 +172,16 @@ TEST_F(GridTest, CtrlDeleteAsksFirst) {
 // Root may write any file, so the read-only case runs in a child as an unprivileged user.
 TEST_F(GridTest, CtrlDeleteOnATableThatMayOnlyBeReadAsksNothing) {
     const auto path = station::testing::make_station_table(dir.path(), {{"SP1A"}, {"SP2B"}});
-    for (auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
-        std::filesystem::permissions(entry.path(), entry.is_directory()
-                                                       ? std::filesystem::perms(0755)
-                                                       : std::filesystem::perms(0444));
-    std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
-        try {
-            StartOn(path);
-            if (table.CanModify()) _exit(11);
-            AnswerBoxWith(platform::VK_RETURN);
-            Key(platform::VK_DELETE, kCtrl);
-            if (boxes_shown != 0) _exit(12);
-            if (Rows() != "[SP1A] SP2B") _exit(13);
-        } catch (...) {
-            _exit(14);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "child step that failed: " << WEXITSTATUS(status);
+    station::testing::make_read_only(dir.path());
+    int failed_step = station::testing::run_unprivileged([&] {
+        StartOn(path);
+        if (table.CanModify()) return 1;
+        AnswerBoxWith(platform::VK_RETURN);
+        Key(platform::VK_DELETE, kCtrl);
+        if (boxes_shown != 0) return 2;
+        return Rows() == "[SP1A] SP2B" ? 0 : 3;
+    });
+    EXPECT_EQ(failed_step, 0);
 }
 
 TEST_F(GridTest, LeavingTheGridDropsAnUntouchedNewRecordOnly) {
