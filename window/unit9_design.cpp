@@ -219,10 +219,13 @@ void TForm1Call::BuildInfoPanel() {
     Bevel1->SetShape(ui::bsBox);
     Bevel1->SetStyle(ui::bsLowered);
 
+    // A wrapped label wraps at its width: the bounds come last, once the font and caption are
+    // set, or the label would keep the width its caption had in the window's font.
     Label9 = MakeLabel(this, Panel6, "Label9", 17, 9, 145, 13, "Podziękowanie dla kolegi");
     Label9->SetAlignment(ui::taCenter);
-    Label9->SetWordWrap(true);
     Label9->SetFont(SansSerif(-11, {.bold = true}, ui::clBlue));
+    Label9->SetWordWrap(true);
+    Label9->SetBounds(17, 9, 145, 13);
 
     Label10 = MakeLabel(this, Panel6, "Label10", 63, 25, 0, 0, "BAZODAWCA");
     Label10->SetCursor(ui::crHandPoint);

@@ -29,6 +29,15 @@ TEST_F(InfoPanelTest, InfoButtonTogglesThePanel) {
 
 // Hidden by anything but the Info button, the panel stays hidden on the next Info click: the
 // flag still says shown, so that click only turns it off.
+// The labels keep the design's sizes: the thanks fits its one line, the credits size to their
+// captions.
+TEST_F(InfoPanelTest, LabelsKeepTheDesignsPlaces) {
+    EXPECT_EQ(form->Label9->BoundsRect(), (ui::Rect{17, 9, 145, 13}));
+    EXPECT_EQ(form->Label11->BoundsRect(), (ui::Rect{30, 42, 127, 13}));
+    EXPECT_EQ(form->Label10->Left(), 63);
+    EXPECT_EQ(form->Label12->Top(), 70);
+}
+
 TEST_F(InfoPanelTest, HiddenButShownStateNeedsTwoInfoClicks) {
     Info();
     HideByPanelSurface();
@@ -52,7 +61,9 @@ TEST_F(InfoPanelTest, ClickOnTheClientPanelHidesIt) {
 TEST_F(InfoPanelTest, LabelsAndTheFrameCatchTheirClicks) {
     Info();
     Click(*form->Label9, 5, 5);
+    EXPECT_TRUE(Shown());
     Click(*form->Label11, 5, 5);
+    EXPECT_TRUE(Shown());
     Click(*form->Bevel1, 2, 2);
     EXPECT_TRUE(Shown());
     EXPECT_TRUE(opened_pages.empty());
