@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/codepage1250.h"
 #include "engine/engine_error.h"
 #include "engine/table.h"
 #include "station/data_source.h"
@@ -271,13 +272,23 @@ bool TTable::Locate(std::string_view key_fields, std::string_view key_value,
     TField& field = FieldByName(key_fields);
     std::optional<engine::Entry> found;
     if (options == loCaseInsensitive) {
+        // The search the program makes: the engine scans the index's keys.
         found = file_->locate_case_insensitive(*tag_, field.FieldNo(), key_value);
     } else {
-        // Other option sets walk the tag and compare each record; the program never asks.
+        // Other option sets walk the tag and compare each record's value.
+        auto comparable = [&](std::string_view text) -> std::optional<std::string> {
+            if (!(options & loCaseInsensitive)) return std::string(text);
+            auto encoded = engine::cp1250::from_utf8(text);
+            if (!encoded.ok()) return std::nullopt;
+            return engine::cp1250::fold(encoded.bytes);
+        };
+        auto wanted = comparable(key_value);
         auto cursor = file_->cursor(*tag_);
-        for (bool more = cursor.first(); more && !found; more = cursor.next()) {
-            auto value = file_->read(cursor.entry().recno).get(field.FieldNo()).value_or("");
-            bool hit = (options & loPartialKey) ? value.starts_with(key_value) : value == key_value;
+        for (bool more = wanted && cursor.first(); more && !found; more = cursor.next()) {
+            auto value =
+                comparable(file_->read(cursor.entry().recno).get(field.FieldNo()).value_or(""));
+            bool hit = value &&
+                       ((options & loPartialKey) ? value->starts_with(*wanted) : *value == *wanted);
             if (hit) found = cursor.entry();
         }
     }

@@ -37,6 +37,30 @@ TEST(CursorLocate, MatchesTheWholeCallsignIgnoringCase) {
     }
 }
 
+// Option sets the window never uses still work: whole or partial value, with or without case.
+TEST(CursorLocate, OtherOptionSets) {
+    struct Case {
+        const char* query;
+        TLocateOptions options;
+        const char* found;
+    } cases[] = {
+        {"SP3c", 0, "SP3c"},
+        {"sp3c", 0, nullptr},
+        {"SQ9", loPartialKey, "SQ9ŻÓŁW"},
+        {"sq9żó", loPartialKey, nullptr},
+        {"sq9żó", loPartialKey | loCaseInsensitive, "SQ9ŻÓŁW"},
+        {"SR", loPartialKey, "SR5E"},
+    };
+    TempDir dir;
+    BoundTable t(make_station_table(dir.path(), stations()), 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        t.table.First();
+        EXPECT_EQ(t.table.Locate("ZNAK", c.query, c.options), c.found != nullptr);
+        EXPECT_EQ(t.current(), c.found ? c.found : "SP1A");
+    }
+}
+
 TEST(CursorLocate, FoundRecordIsCentredAndBothFlagsCleared) {
     TempDir dir;
     BoundTable t(make_station_table(dir.path(), stations()), 5);
