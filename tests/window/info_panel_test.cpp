@@ -50,6 +50,21 @@ TEST_F(InfoPanelTest, HiddenButShownStateNeedsTwoInfoClicks) {
     EXPECT_TRUE(Shown());
 }
 
+// Moving to another station changes the callsign field's text, which hides the panel.
+TEST_F(InfoPanelTest, ASearchThatChangesTheStationHidesIt) {
+    Info();
+    backend.type_text(Window(), "sq5xyz");
+    Key(platform::VK_RETURN);
+    EXPECT_EQ(form->Table1->FieldValues("ZNAK"), "SQ5XYZ");
+    EXPECT_FALSE(Shown());
+    Info();
+    EXPECT_FALSE(Shown());
+    // Finding the station already shown changes no text and leaves the panel alone.
+    Info();
+    Key(platform::VK_RETURN);
+    EXPECT_TRUE(Shown());
+}
+
 TEST_F(InfoPanelTest, ClickOnTheClientPanelHidesIt) {
     Info();
     Click(*form->Panel1, 400, 130);
