@@ -41,6 +41,9 @@ uint32_t Table::record_count() const {
 Record Table::read(uint32_t recno) {
     return core_->read(recno);
 }
+Record Table::read_live(uint32_t recno) {
+    return core_->read_live(recno);
+}
 Record Table::blank_record() const {
     return Record::blank(core_->layout());
 }

@@ -58,6 +58,8 @@ class Table {
 
     // Reads record recno (1-based) from the file, as it is there now.
     Record read(uint32_t recno);
+    // Reads record recno, which must be live: fails with RecordDeleted when it was deleted.
+    Record read_live(uint32_t recno);
     // A new live record with every field blank.
     Record blank_record() const;
     // The key a record has in a tag (its key field's bytes).

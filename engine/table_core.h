@@ -46,6 +46,8 @@ class TableCore {
     std::optional<size_t> field_index(std::string_view name) const;
 
     Record read(uint32_t recno);
+    // Reads a record that must be live: RecordDeleted when another program deleted it.
+    Record read_live(uint32_t recno);
     // True when an index entry stands for a record as it is now: the record exists, is not
     // deleted, and its key field still holds the key. Entries failing this are leftovers (of
     // other writers, or of a write that was cut short) and are passed over.
@@ -88,6 +90,9 @@ class TableCore {
         bool index_dirty = false;
     };
 
+    // Takes the record's lock for one write unless this handle holds it (RecordLocked when
+    // another does); `temporary_lock` releases it when the write is done.
+    void lock_for_write(uint32_t recno, locks::ByteLock& temporary_lock);
     locks::ByteLock lock_index();
     locks::ByteLock lock_append();
     void sync_table();

@@ -209,6 +209,22 @@ uint32_t TableCore::append(const Record& record) {
     return recno;
 }
 
+void TableCore::lock_for_write(uint32_t recno, locks::ByteLock& temporary_lock) {
+    // A record this handle holds is already ours; any other is locked just for the write.
+    if (!holds_lock(recno) &&
+        !temporary_lock.acquire(dbf_.fd(), locks::record_offset(recno), locks::Patience::Short))
+        throw EDBEngineError(ErrorCode::RecordLocked, "Record locked by another user.",
+                             {context()});
+}
+
+Record TableCore::read_live(uint32_t recno) {
+    Record stored = read(recno);
+    if (stored.deleted())
+        throw EDBEngineError(ErrorCode::RecordDeleted, "Record was deleted by another user.",
+                             {context()});
+    return stored;
+}
+
 void TableCore::update(uint32_t recno, const Record& before, const Record& after) {
     require_writable();
     require_record(recno);
@@ -216,15 +232,9 @@ void TableCore::update(uint32_t recno, const Record& before, const Record& after
         throw EDBEngineError(ErrorCode::InvalidArgument, "Record does not fit the table.",
                              {context()});
     locks::ByteLock temporary_lock;
-    if (!holds_lock(recno) &&
-        !temporary_lock.acquire(dbf_.fd(), locks::record_offset(recno), locks::Patience::Short))
-        throw EDBEngineError(ErrorCode::RecordLocked, "Record locked by another user.",
-                             {context()});
+    lock_for_write(recno, temporary_lock);
     IndexUpdate update(*this);
-    const Record stored = read(recno);
-    if (stored.deleted())
-        throw EDBEngineError(ErrorCode::RecordDeleted, "Record was deleted by another user.",
-                             {context()});
+    const Record stored = read_live(recno);
     struct KeyChange {
         const TagHandle* tag;
         std::string old_key, new_key, before_key;
@@ -262,10 +272,7 @@ bool TableCore::remove(uint32_t recno) {
     require_writable();
     require_record(recno);
     locks::ByteLock temporary_lock;
-    if (!holds_lock(recno) &&
-        !temporary_lock.acquire(dbf_.fd(), locks::record_offset(recno), locks::Patience::Short))
-        throw EDBEngineError(ErrorCode::RecordLocked, "Record locked by another user.",
-                             {context()});
+    lock_for_write(recno, temporary_lock);
     IndexUpdate update(*this);
     const Record stored = read(recno);
     if (stored.deleted()) return false;

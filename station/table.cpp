@@ -328,11 +328,7 @@ void TTable::Edit() {
     uint32_t recno = row.entry.recno;
     file_->lock_record(recno);
     try {
-        engine::Record stored = file_->read(recno);
-        if (stored.deleted())
-            throw engine::EDBEngineError(engine::ErrorCode::RecordDeleted,
-                                         "Record was deleted by another user.",
-                                         {engine::table_context(file_->path())});
+        engine::Record stored = file_->read_live(recno);
         row.record = stored;
         row.entry.key_bytes = file_->key_of(*tag_, stored);
         before_edit_ = std::make_unique<engine::Record>(std::move(stored));

@@ -79,6 +79,17 @@ TEST(CursorChanges, RecordLockedElsewhereRefusesEdit) {
     EXPECT_EQ(second.table.State(), TDataSetState::dsEdit);
 }
 
+TEST(CursorChanges, EditOfARecordDeletedElsewhereFailsAndLocksNothing) {
+    TempDir dir;
+    auto path = make_station_table(dir.path(), five());
+    BoundTable t(path, 3);
+    auto other = engine::Table::open(path);
+    other.remove(1);
+    EXPECT_THROW(t.table.Edit(), engine::EDBEngineError);
+    EXPECT_EQ(t.table.State(), TDataSetState::dsBrowse);
+    EXPECT_NO_THROW(other.lock_record(1));  // our lock was given back
+}
+
 TEST(CursorChanges, ChangedCallsignMovesToItsPlaceAndKeepsItsRow) {
     TempDir dir;
     BoundTable t(make_station_table(dir.path(), five()), 3);
