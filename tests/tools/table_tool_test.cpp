@@ -282,6 +282,23 @@ TEST(TableToolCheck, FindsADamagedIndexAndReindexRepairsIt) {
     EXPECT_EQ(run_tool({"export", t.dbf}).out, kStationsExported);
 }
 
+TEST(TableToolCheck, ReindexMakesAMissingOrUnreadableIndexAnew) {
+    for (const char* damage : {"missing", "garbage"}) {
+        SCOPED_TRACE(damage);
+        StationTable t;
+        t.fill();
+        if (std::string(damage) == "missing")
+            std::filesystem::remove(t.mdx);
+        else
+            write_file(t.mdx, std::string(700, 'x'));
+        EXPECT_NE(run_tool({"export", t.dbf}).exit_code, 0);
+        auto reindexed = run_tool({"reindex", t.dbf});
+        EXPECT_EQ(reindexed.exit_code, 0) << reindexed.err;
+        EXPECT_EQ(run_tool({"check", t.dbf}).exit_code, 0);
+        EXPECT_EQ(run_tool({"export", t.dbf}).out, kStationsExported);
+    }
+}
+
 TEST(TableToolFind, MatchesWholeCallsignIgnoringCaseOfPolishLettersToo) {
     StationTable t;
     t.fill();
