@@ -34,7 +34,8 @@ const std::vector<Command>& all_commands() {
         {"reindex", "TABLE", "rebuild the production index from the records",
          "Rebuilds the production index of TABLE from its live records, keeping the tags'\n"
          "definitions. When a unique tag meets the same key twice, the record that comes first\n"
-         "in the file keeps it.\n",
+         "in the file keeps it. When the index is missing or cannot be read, a new one is made\n"
+         "with the station table's unique tag ZNAK.\n",
          run_reindex},
         {"sample", "TABLE --count N [--seed S]", "create a table of N synthetic stations",
          "Creates TABLE (which must not exist) holding N synthetic Polish stations with\n"
