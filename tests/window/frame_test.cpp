@@ -1,5 +1,8 @@
 #include <cstdlib>
 
+#include "engine/table.h"
+#include "station/table.h"
+#include "ui/data/db_edit.h"
 #include "ui/label.h"
 #include "ui/panel.h"
 #include "ui/png.h"
@@ -50,6 +53,22 @@ TEST_F(FrameTest, ShadowedTitleIsYellowUnderBlack) {
     EXPECT_GT(yellow, 100);
     // Nothing yellow between the callsign field's frame (ending at 297) and the heading.
     EXPECT_EQ(CountColour(300, 33 + 14, 160, 36, ui::clYellow), 0);
+}
+
+// Closing while a station is being edited drops the change without asking.
+TEST_F(FrameTest, ClosingDuringAnEditDropsIt) {
+    Click(*form->DBEdit2, 5, 5);
+    Type("X");
+    Key(platform::VK_TAB);  // leaving the field writes its text into the record
+    ASSERT_EQ(form->Table1->State(), station::TDataSetState::dsEdit);
+    ASSERT_TRUE(form->Table1->Modified());
+    backend.request_close(Window());
+    Run();
+    EXPECT_TRUE(app->Terminated());
+    app.reset();  // the program's ending: the window and its table go
+    auto table = engine::Table::open(dir.path() / "stacje" / "sp.dbf");
+    EXPECT_EQ(table.read(1).get(1), std::nullopt);
+    EXPECT_NO_THROW(table.lock_record(1));  // the edit's lock went with the window
 }
 
 // The whole window against a reviewed picture. ETERSPIS_UPDATE_REFERENCE=1 writes it anew.
