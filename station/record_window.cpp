@@ -22,40 +22,31 @@ void RecordWindow::forget_edges() {
     tail_.reset();
 }
 
-std::optional<RecordWindow::Row> RecordWindow::read_row(const engine::IndexCursor& at) {
+RecordWindow::Row RecordWindow::read_row(const engine::IndexCursor& at) {
     return Row{at.entry(), table_.read(at.entry().recno)};
 }
 
 // Reads the window around the cursor's entry, which goes on row `target` where the records
 // before and after allow.
-static bool fill_from(engine::Table& table, engine::IndexCursor at, int target, int capacity,
-                      std::deque<RecordWindow::Row>& rows, int& active,
-                      std::optional<engine::IndexCursor>& head,
-                      std::optional<engine::IndexCursor>& tail) {
-    rows.clear();
-    active = 0;
-    head.reset();
-    tail.reset();
-    auto read = [&](const engine::IndexCursor& c) {
-        return RecordWindow::Row{c.entry(), table.read(c.entry().recno)};
-    };
-    rows.push_back(read(at));
+bool RecordWindow::fill_from(engine::IndexCursor at, int target) {
+    clear();
+    rows_.push_back(read_row(at));
     engine::IndexCursor before = at;
     engine::IndexCursor after = at;
-    target = std::clamp(target, 0, capacity - 1);
+    target = std::clamp(target, 0, capacity_ - 1);
     int above = 0;
     while (above < target && before.prior()) {
-        rows.push_front(read(before));
+        rows_.push_front(read_row(before));
         ++above;
     }
-    while (static_cast<int>(rows.size()) < capacity && after.next()) rows.push_back(read(after));
-    while (static_cast<int>(rows.size()) < capacity && before.prior()) {
-        rows.push_front(read(before));
+    while (size() < capacity_ && after.next()) rows_.push_back(read_row(after));
+    while (size() < capacity_ && before.prior()) {
+        rows_.push_front(read_row(before));
         ++above;
     }
-    active = above;
-    head = std::move(before);
-    tail = std::move(after);
+    active_ = above;
+    head_ = std::move(before);
+    tail_ = std::move(after);
     return true;
 }
 
@@ -65,7 +56,7 @@ bool RecordWindow::fill_first() {
         clear();
         return false;
     }
-    return fill_from(table_, std::move(c), 0, capacity_, rows_, active_, head_, tail_);
+    return fill_from(std::move(c), 0);
 }
 
 bool RecordWindow::fill_last() {
@@ -74,7 +65,7 @@ bool RecordWindow::fill_last() {
         clear();
         return false;
     }
-    return fill_from(table_, std::move(c), capacity_ - 1, capacity_, rows_, active_, head_, tail_);
+    return fill_from(std::move(c), capacity_ - 1);
 }
 
 bool RecordWindow::fill_around(const engine::Entry& anchor, int target_row) {
@@ -83,7 +74,7 @@ bool RecordWindow::fill_around(const engine::Entry& anchor, int target_row) {
         clear();
         return false;
     }
-    return fill_from(table_, std::move(c), target_row, capacity_, rows_, active_, head_, tail_);
+    return fill_from(std::move(c), target_row);
 }
 
 engine::IndexCursor& RecordWindow::head() {
@@ -111,7 +102,7 @@ bool RecordWindow::step_forward(int& shift) {
     }
     auto& t = tail();
     if (!t.next()) return false;
-    rows_.push_back(*read_row(t));
+    rows_.push_back(read_row(t));
     if (size() > capacity_) {
         rows_.pop_front();
         if (head_) head_->next();  // an unset edge cursor finds the new front by itself
@@ -130,7 +121,7 @@ bool RecordWindow::step_backward(int& shift) {
     }
     auto& h = head();
     if (!h.prior()) return false;
-    rows_.push_front(*read_row(h));
+    rows_.push_front(read_row(h));
     if (size() > capacity_) {
         rows_.pop_back();
         if (tail_) tail_->prior();

@@ -51,7 +51,8 @@ class RecordWindow {
     void insert_new(engine::Record record);
 
   private:
-    std::optional<Row> read_row(const engine::IndexCursor& at);
+    Row read_row(const engine::IndexCursor& at);
+    bool fill_from(engine::IndexCursor at, int target);
     void forget_edges();
     engine::IndexCursor& head();
     engine::IndexCursor& tail();

@@ -210,23 +210,15 @@ TEST(CursorChanges, DeletingTheOnlyRecordLeavesAnEmptyTable) {
     EXPECT_TRUE(t.table.IsEmpty());
     EXPECT_TRUE(t.table.Bof());
     EXPECT_TRUE(t.table.Eof());
-    try {
-        t.table.Delete();
-        ADD_FAILURE();
-    } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Table1: Cannot perform this operation on an empty dataset");
-    }
+    EXPECT_EQ(database_error_of([&] { t.table.Delete(); }),
+              "Table1: Cannot perform this operation on an empty dataset");
 }
 
 TEST(CursorChanges, PostWhileBrowsingFails) {
     TempDir dir;
     BoundTable t(make_station_table(dir.path(), five()));
-    try {
-        t.table.Post();
-        ADD_FAILURE();
-    } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Table1: Dataset not in edit or insert mode");
-    }
+    EXPECT_EQ(database_error_of([&] { t.table.Post(); }),
+              "Table1: Dataset not in edit or insert mode");
 }
 
 TEST(CursorChanges, RefreshShowsWhatOthersWrote) {

@@ -64,34 +64,22 @@ TEST(CursorOpen, TableWithoutTheTagFailsWithTheCursorsOwnMessage) {
     auto path = make_station_table(dir.path(), {{"SP1A"}}, "CALLSIGN");
     TTable table;
     table.TableName = path.string();
-    try {
-        table.Open();
-        ADD_FAILURE() << "opened without the ZNAK tag";
-    } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Table1: Index does not exist. Index: ZNAK");
-    }
+    EXPECT_EQ(database_error_of([&] { table.Open(); }),
+              "Table1: Index does not exist. Index: ZNAK");
     EXPECT_FALSE(table.Active());
 }
 
 TEST(CursorOpen, UnknownFieldNamesFailWithTheFieldsName) {
     TempDir dir;
     BoundTable t(make_station_table(dir.path(), {{"SP1A"}}));
-    try {
-        t.table.FieldValues("CALL");
-        ADD_FAILURE();
-    } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Table1: Field 'CALL' not found");
-    }
+    EXPECT_EQ(database_error_of([&] { t.table.FieldValues("CALL"); }),
+              "Table1: Field 'CALL' not found");
 }
 
 TEST(CursorOpen, ClosedCursorRefusesOperations) {
     TTable table;
-    try {
-        table.Next();
-        ADD_FAILURE();
-    } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Table1: Cannot perform this operation on a closed dataset");
-    }
+    EXPECT_EQ(database_error_of([&] { table.Next(); }),
+              "Table1: Cannot perform this operation on a closed dataset");
     EXPECT_THROW(table.Delete(), EDatabaseError);
 }
 

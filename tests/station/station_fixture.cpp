@@ -10,6 +10,7 @@
 
 #include "engine/table.h"
 #include "engine/table_admin.h"
+#include "station/database_error.h"
 
 namespace station::testing {
 
@@ -67,6 +68,15 @@ int run_unprivileged(const std::function<int()>& body) {
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+std::string database_error_of(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EDatabaseError& e) {
+        return e.what();
+    }
+    return "<no error>";
 }
 
 void RecordingLink::DataEvent(TDataEvent event, const DataEventInfo& info) {

@@ -43,6 +43,9 @@ void make_read_only(const std::filesystem::path& dir);
 // `body` threw, -1 when the child did not exit normally.
 int run_unprivileged(const std::function<int()>& body);
 
+// The message of the EDatabaseError that `action` raises; "<no error>" when it raises none.
+std::string database_error_of(const std::function<void()>& action);
+
 // A bound control that records every notice it hears, as text: "StateChange",
 // "DataSetScroll:1", "FieldChange:ADRES", ...
 class RecordingLink : public TDataLink {
