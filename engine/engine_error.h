@@ -45,6 +45,7 @@ enum class ErrorCode : uint16_t {
     CharacterNotInCodePage = 0x3E03,
     InvalidText = 0x3E04,
     InvalidArgument = 0x3E05,
+    Interrupted = 0x3E06,
 };
 
 // An error raised by the engine. Its message is made of the engine's texts, one per line:

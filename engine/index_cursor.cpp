@@ -46,6 +46,7 @@ bool has_tag(detail::TableCore& table, const TagHandle& tag) {
 
 bool IndexCursor::first() {
     if (!has_tag(*table_, tag_)) return false;
+    table_->revalidate(tag_);
     State s{mdx::TreeWalker(table_->index(), tag_.slot), table_->generation()};
     if (!s.walker.first() || !skip_dead(s, Direction::Forward)) return false;
     current_ = s.walker.entry();
@@ -55,6 +56,7 @@ bool IndexCursor::first() {
 
 bool IndexCursor::last() {
     if (!has_tag(*table_, tag_)) return false;
+    table_->revalidate(tag_);
     State s{mdx::TreeWalker(table_->index(), tag_.slot), table_->generation()};
     if (!s.walker.last() || !skip_dead(s, Direction::Backward)) return false;
     current_ = s.walker.entry();
@@ -64,6 +66,7 @@ bool IndexCursor::last() {
 
 bool IndexCursor::seek(const Entry& target) {
     if (!has_tag(*table_, tag_)) return false;
+    table_->revalidate(tag_);
     State s{mdx::TreeWalker(table_->index(), tag_.slot), table_->generation()};
     if (s.walker.seek(target.key_bytes, target.recno) && skip_dead(s, Direction::Forward)) {
         current_ = s.walker.entry();
@@ -82,6 +85,8 @@ bool IndexCursor::prior() {
 
 bool IndexCursor::move(Direction direction) {
     if (!current_ || !state_ || !has_tag(*table_, tag_)) return false;
+    // Others may have changed the index since the last move: then the path is stale.
+    table_->revalidate(tag_);
     const bool forward = direction == Direction::Forward;
     if (state_->generation == table_->generation()) {
         State s = *state_;

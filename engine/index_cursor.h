@@ -19,9 +19,10 @@ class TableCore;
 // cost O(1) amortised: the cursor keeps its root-to-leaf path, because leaves have no sibling
 // links.
 //
-// The cursor notices when the index changed since its last move (a write through the same
-// table, or refresh() after others wrote) and then finds its place again by its entry instead
-// of walking stale pages. It must not outlive its table (moving the table is fine).
+// Before every move the cursor checks that the index is as it was read (a write through the
+// same table, refresh(), or another program's write since), and when it changed, finds its
+// place again by its entry instead of walking stale pages. It must not outlive its table
+// (moving the table is fine).
 class IndexCursor {
   public:
     IndexCursor(detail::TableCore& table, TagHandle tag);
@@ -51,7 +52,6 @@ class IndexCursor {
 
     bool skip_dead(State& state, Direction direction);
     bool move(Direction direction);
-    bool resync(State& state, bool& landed_after);
 
     detail::TableCore* table_;
     TagHandle tag_;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace engine::io_faults {
 
@@ -19,7 +22,13 @@ void set_write_budget(std::optional<long> steps);
 // Writes made since the budget was last set (counted with or without a limit).
 long writes_made();
 
-// Engine-internal: called before each write.
-void before_write();
+// While recording, every write and sync is noted as "write NAME" or "sync NAME" (NAME: the
+// file's name without its folder), so tests can see the order in which data reaches the disk.
+void start_recording();
+std::vector<std::string> stop_recording();
+
+// Engine-internal: called before each write (and truncation) and each sync of a file.
+void before_write(const std::filesystem::path& file);
+void before_sync(const std::filesystem::path& file);
 
 }  // namespace engine::io_faults

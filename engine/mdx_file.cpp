@@ -102,6 +102,44 @@ void MdxFile::reload() {
     read_headers();
 }
 
+bool MdxFile::tag_changed_on_disk(size_t slot) const {
+    // Root, pages, key shape and the change counter: the bytes that change with the tree.
+    constexpr size_t kWatched = 24;
+    const Tag& tag = tags_.at(slot);
+    char now[kWatched];
+    if (file_.read_at(uint64_t{tag.entry.header_page} * kPageSize, now, kWatched) != kWatched)
+        return true;
+    return std::string_view(now, kWatched) !=
+           std::string_view(tag.header_image).substr(0, kWatched);
+}
+
+std::optional<std::string> MdxFile::not_free(uint32_t page) {
+    if (!valid_block_page(page, header_) || uint64_t{page} + header_.block_pages > file_pages_)
+        return "page " + std::to_string(page) + " lies outside the file";
+    for (const Tag& tag : tags_)
+        if (page == tag.entry.header_page || page == tag.header.root)
+            return "page " + std::to_string(page) + " belongs to tag " + tag.entry.name;
+    std::string block(header_.block_bytes, '\0');
+    if (file_.read_at(uint64_t{page} * kPageSize, block.data(), block.size()) != block.size())
+        return "page " + std::to_string(page) + " lies past the end of the file";
+    // A freed block is zero but for its link to the next one (bytes 4-7).
+    const bool zero =
+        std::all_of(block.begin(), block.begin() + 4, [](char c) { return c == 0; }) &&
+        std::all_of(block.begin() + 8, block.end(), [](char c) { return c == 0; });
+    if (!zero) return "page " + std::to_string(page) + " is still in use";
+    return std::nullopt;
+}
+
+std::optional<std::string> MdxFile::free_list_problem() {
+    uint32_t steps = 0;
+    for (uint32_t page = header_.free_head; page != 0; ++steps) {
+        if (steps > block_limit()) return std::string("the free list runs in a loop");
+        if (auto why = not_free(page)) return "the free list is damaged: " + *why;
+        page = get_u32(file_.read_exact(uint64_t{page} * kPageSize + 4, 4), 0);
+    }
+    return std::nullopt;
+}
+
 bool MdxFile::replaced_on_disk() const {
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0) return false;  // gone: keep what we have open
@@ -112,19 +150,23 @@ bool MdxFile::replaced_on_disk() const {
 void MdxFile::reopen() {
     File fresh(path_, file_.writable() ? File::Mode::ReadWrite : File::Mode::ReadOnly);
     file_ = std::move(fresh);
+    damage_.reset();  // a rebuilt index starts sound
     read_headers();
 }
 
 uint32_t MdxFile::allocate_block(size_t slot) {
     Tag& tag = tags_.at(slot);
     uint32_t page = 0;
-    if (header_.free_head != 0 && valid_block_page(header_.free_head, header_)) {
+    if (header_.free_head != 0) {
         page = header_.free_head;
+        // A block is reused only when it really is free: one that is still in the tree would
+        // get two owners, and every later write would spread the damage.
+        if (auto why = not_free(page)) corrupt("The free list is damaged: " + *why + ".");
         std::string link = file_.read_exact(uint64_t{page} * kPageSize + 4, 4);
         uint32_t next = get_u32(link, 0);
-        // A damaged free list is abandoned rather than followed: the blocks on it are lost
-        // until the index is rebuilt, but no block gets two owners.
-        if (next != 0 && (!valid_block_page(next, header_) || next == page)) next = 0;
+        if (next != 0 && (!valid_block_page(next, header_) || next == page))
+            corrupt("The free list is damaged: page " + std::to_string(page) + " links to page " +
+                    std::to_string(next) + ".");
         header_.free_head = next;
         header_.free_count = next == 0 ? 0 : header_.free_count > 0 ? header_.free_count - 1 : 0;
     } else {
@@ -154,6 +196,7 @@ void MdxFile::free_block(size_t slot, uint32_t page) {
 }
 
 void MdxFile::write_node(uint32_t page, std::string image) {
+    ++writes_;
     file_.write_at(uint64_t{page} * kPageSize, image);
     file_pages_ = std::max<uint64_t>(file_pages_, page + header_.block_pages);
     cache_.put(page, std::make_shared<const std::string>(std::move(image)));
@@ -161,6 +204,7 @@ void MdxFile::write_node(uint32_t page, std::string image) {
 
 void MdxFile::write_file_header() {
     encode_file_header_counts(header_image_, header_);
+    ++writes_;
     // Only the first 48 bytes change; the tag table stays as it is.
     file_.write_at(0, std::string_view(header_image_).substr(0, 48));
 }
@@ -168,11 +212,22 @@ void MdxFile::write_file_header() {
 void MdxFile::write_tag_header(size_t slot) {
     Tag& tag = tags_.at(slot);
     encode_tag_header_state(tag.header_image, tag.header);
+    ++writes_;
     file_.write_at(uint64_t{tag.entry.header_page} * kPageSize,
                    std::string_view(tag.header_image).substr(0, kPageSize));
 }
 
-void MdxFile::corrupt(const std::string& reason) const {
+void MdxFile::announce_change() {
+    for (size_t slot = 0; slot < tags_.size(); ++slot) {
+        tags_[slot].header.change_counter =
+            static_cast<uint8_t>(tags_[slot].header.change_counter + 1);
+        write_tag_header(slot);
+    }
+    sync();
+}
+
+void MdxFile::corrupt(const std::string& reason) {
+    if (!damage_) damage_ = reason;
     throw EDBEngineError(ErrorCode::IndexCorrupt, "Index is corrupt.",
                          {reason, file_context(path_)});
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,17 @@ class MdxFile {
     // Number of blocks the file may hold; bounds every walk so damaged trees cannot loop.
     uint32_t block_limit() const;
 
+    // True when another writer changed tag `slot` since its header was read here: the root,
+    // the change counter or another field of the tag header's first bytes differ on disk.
+    // One small read; writers bump the change counter on every change, so this notices them.
+    bool tag_changed_on_disk(size_t slot) const;
+    // Walks the free list; returns what is wrong with it (a block on it that is in use or
+    // not free, a loop, a page outside the file), or nullopt when it is sound.
+    std::optional<std::string> free_list_problem();
+    // The damage found in this file, if any: an index found damaged is not written to until it
+    // is rebuilt (a rebuilt index is a new file).
+    const std::optional<std::string>& damage() const { return damage_; }
+
     // Re-reads the headers and drops every cached block (the file may have changed).
     void reload();
     // True when the path now names another file (the index was rebuilt and renamed).
@@ -71,12 +83,20 @@ class MdxFile {
     void write_node(uint32_t page, std::string image);
     void write_file_header();
     void write_tag_header(size_t slot);
+    // Bumps every tag's change counter, so that other handles drop what they cached of this
+    // file (after the index was rebuilt into a new file, they then find the new one).
+    void announce_change();
     void sync() { file_.sync(); }
+    // Writes made through this object, to tell whether a change that failed touched the file.
+    uint64_t writes() const { return writes_; }
 
-    [[noreturn]] void corrupt(const std::string& reason) const;
+    // Notes the damage and throws IndexCorrupt.
+    [[noreturn]] void corrupt(const std::string& reason);
 
   private:
     void read_headers();
+    // Why the block at `page` cannot be on the free list, or nullopt when it looks free.
+    std::optional<std::string> not_free(uint32_t page);
 
     std::filesystem::path path_;
     File file_;
@@ -85,6 +105,8 @@ class MdxFile {
     std::vector<Tag> tags_;
     BlockCache cache_;
     uint64_t file_pages_ = 0;  // pages the file held when read, or has since we wrote
+    std::optional<std::string> damage_;
+    uint64_t writes_ = 0;
 };
 
 }  // namespace engine::mdx

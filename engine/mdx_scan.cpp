@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/interrupt.h"
 #include "engine/mdx_tag.h"
 
 namespace engine::mdx {
@@ -22,7 +23,9 @@ class LeafScan {
   private:
     void count_leaf() {
         if (++leaves_ > file_.block_limit())
-            file_.corrupt("Tag " + file_.tags()[slot_].entry.name + ": the tree leads in a loop.");
+            file_.corrupt("Tag " + file_.tags()[slot_].entry.name +
+                          ": the tree leads in a loop or its branches share blocks.");
+        poll_interrupt();
     }
 
     bool node(uint32_t page, size_t depth) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/interrupt.h"
 #include "engine/key_compare.h"
 
 namespace engine::mdx {
@@ -20,7 +21,15 @@ void TreeWalker::clear() {
 
 void TreeWalker::count_leaf() {
     if (++leaves_seen_ > file_->block_limit())
-        file_->corrupt("Tag " + file_->tags()[slot_].entry.name + ": the tree leads in a loop.");
+        file_->corrupt("Tag " + file_->tags()[slot_].entry.name +
+                       ": the tree leads in a loop or its branches share blocks.");
+    poll_interrupt();
+}
+
+void TreeWalker::turn(bool forward) {
+    const Heading heading = forward ? Heading::Forward : Heading::Backward;
+    if (heading_ != heading) start_walk();
+    heading_ = heading;
 }
 
 void TreeWalker::descend_edge(uint32_t page, Edge edge) {
@@ -99,7 +108,8 @@ bool TreeWalker::step_leaf(bool forward) {
 }
 
 bool TreeWalker::first() {
-    leaves_seen_ = 0;
+    start_walk();
+    heading_ = Heading::Forward;
     clear();
     descend_edge(file_->tags()[slot_].header.root, Edge::Left);
     if (leaf().count() > 0 || step_leaf(true)) return true;
@@ -108,7 +118,8 @@ bool TreeWalker::first() {
 }
 
 bool TreeWalker::last() {
-    leaves_seen_ = 0;
+    start_walk();
+    heading_ = Heading::Backward;
     clear();
     descend_edge(file_->tags()[slot_].header.root, Edge::Right);
     if (leaf().count() > 0 || step_leaf(false)) return true;
@@ -117,7 +128,8 @@ bool TreeWalker::last() {
 }
 
 bool TreeWalker::seek(std::string_view key, uint32_t recno) {
-    leaves_seen_ = 0;
+    start_walk();
+    heading_ = Heading::Forward;
     descend_to(key, recno);
     if (path_.back().index < leaf().count() || step_leaf(true)) return true;
     clear();
@@ -126,7 +138,7 @@ bool TreeWalker::seek(std::string_view key, uint32_t recno) {
 
 bool TreeWalker::next() {
     if (!positioned()) return false;
-    leaves_seen_ = 0;
+    turn(true);
     if (path_.back().index + 1 < leaf().count()) {
         ++path_.back().index;
         return true;
@@ -141,7 +153,7 @@ bool TreeWalker::next() {
 
 bool TreeWalker::prior() {
     if (!positioned()) return false;
-    leaves_seen_ = 0;
+    turn(false);
     if (path_.back().index > 0) {
         --path_.back().index;
         return true;
@@ -155,7 +167,7 @@ bool TreeWalker::prior() {
 }
 
 std::vector<PathStep> TreeWalker::insertion_path(std::string_view key, uint32_t recno) {
-    leaves_seen_ = 0;
+    start_walk();
     descend_to(key, recno);
     return path_;
 }

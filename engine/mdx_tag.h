@@ -22,8 +22,13 @@ struct PathStep {
 constexpr size_t kMaxDepth = 40;
 
 // Walks the entries of one tag in key order, every entry included (live or not). Keeps the
-// root-to-leaf path, because leaves have no sibling links. Each move is bounded by the number of
-// blocks in the file, so a damaged tree with loops ends in an IndexCorrupt error, never a hang.
+// root-to-leaf path, because leaves have no sibling links.
+//
+// A walk is bounded by the number of blocks in the file: an honest tree shows each leaf once
+// to a walk in one direction, so a walk that meets more leaves than the file has blocks is
+// going round a damaged tree (a loop, or branches that share their children) and ends in an
+// IndexCorrupt error, never a hang. The count starts when the walker is positioned and when it
+// turns round; steps in one direction share it, however many calls they take.
 class TreeWalker {
   public:
     TreeWalker(MdxFile& file, size_t slot) : file_(&file), slot_(slot) {}
@@ -58,6 +63,9 @@ class TreeWalker {
 
     void clear();
     const NodeView& leaf() const { return refs_.back().view; }
+    // A new walk (positioning), or a step that may begin one (turning round).
+    void start_walk() { leaves_seen_ = 0; }
+    void turn(bool forward);
 
     MdxFile* file_;
     size_t slot_;
@@ -65,7 +73,8 @@ class TreeWalker {
     // The nodes of the path as they were read, so that a walk goes on over the same branches
     // even when the cache has dropped them meanwhile.
     std::vector<NodeRef> refs_;
-    uint32_t leaves_seen_ = 0;  // per move, against MdxFile::block_limit()
+    uint32_t leaves_seen_ = 0;  // in this walk, against MdxFile::block_limit()
+    enum class Heading { None, Forward, Backward } heading_ = Heading::None;
 };
 
 // Inserts and removes keys of one tag, splitting and freeing blocks the way dBASE does, and

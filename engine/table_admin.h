@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/field_info.h"
@@ -29,7 +31,7 @@ void create(const std::filesystem::path& path, const std::vector<FieldInfo>& fie
 // One disagreement found by check().
 struct Finding {
     enum class Kind {
-        FileSize,      // record count and file size disagree
+        FileSize,      // record count and file size disagree, records past the count, holes
         HeaderFlag,    // odd header flags (transaction, index flag without index file ...)
         RecordFlag,    // a deletion flag that is neither ' ' nor '*'
         MissingKey,    // a live record without its key
@@ -38,23 +40,52 @@ struct Finding {
         Order,         // keys out of order, or a separator that is not its subtree's greatest
         DuplicateKey,  // the same key twice among live records of a unique tag
         Structure,     // bad page pointer, key count, loop, lost or doubly used block
+        // Information only, not a fault: a deleted record whose key is still indexed. dBASE
+        // keeps those keys until the table is packed; readers pass over them.
+        DeletedKey,
     };
     Kind kind;
     std::string text;  // one line, in English, naming the tag/record/page concerned
+
+    // False for findings that tell of a sound table (DeletedKey).
+    bool is_fault() const { return kind != Kind::DeletedKey; }
 };
 
+// The most records check() and reindex() take at once: their memory grows with the records
+// (a dozen bytes each for check, some forty for reindex).
+constexpr uint32_t kMaxRecordsAtOnce = 10'000'000;
+
 // Compares the table file with itself and with its production index; empty when all agree.
-// Fails (EDBEngineError) only when the files cannot be opened or their headers are unusable.
+// Fails (EDBEngineError) only when the files cannot be opened or their headers are unusable,
+// or the table holds more than kMaxRecordsAtOnce records.
 std::vector<Finding> check(const std::filesystem::path& path);
 
-// Rebuilds the production index from the live records, keeping its tags' definitions. The new
-// index is built in a temporary file and renamed over the old one, so a crash leaves either.
-// A unique tag keeps only the first record (by record number) of live duplicates. Holds the
-// table and index locks while it works.
-void reindex(const std::filesystem::path& path);
+// What reindex() found and mended besides the index itself.
+struct ReindexReport {
+    // The record count disagreed with the whole records the file holds (an append cut short
+    // after its record, or a count past the end of the file) and was set from .first to
+    // .second.
+    std::optional<std::pair<uint32_t, uint32_t>> count_restored;
+    // Live records holding the same key in a unique tag: the index keeps the first by record
+    // number and leaves the others out, until all but one are deleted.
+    struct Duplicate {
+        std::string tag;
+        std::string key;  // UTF-8, without trailing blanks
+        uint32_t indexed = 0;
+        std::vector<uint32_t> left_out;
+    };
+    std::vector<Duplicate> duplicates;
+};
+
+// Rebuilds the production index from the live records, keeping its tags' definitions, and
+// first sets the record count to the whole records the file holds. The new index is built in
+// a temporary file beside the old one, with its access rights, and renamed over it, so a
+// crash leaves either. Holds the table and index locks while it works. Refuses a table whose
+// record area has holes (parts never written) or more than kMaxRecordsAtOnce records.
+ReindexReport reindex(const std::filesystem::path& path);
 // Builds a new production index with the one tag `tag`, replacing any index the table has (its
 // other tags are dropped). For a table whose index is missing or beyond repair.
-void reindex(const std::filesystem::path& path, const TagSpec& tag);
+ReindexReport reindex(const std::filesystem::path& path, const TagSpec& tag);
 
 // Fast creation of a large table: records are written in order with large writes, and the
 // index is built bottom-up from the sorted keys at the end. Duplicate keys in a unique tag

@@ -177,8 +177,8 @@ void check_records_against_tag(detail::TableCore& table, const TagHandle& tag,
             const std::string where =
                 "Tag " + tag.name + ", record " + std::to_string(recno) + ": ";
             if (deleted[recno]) {
-                if (n > 0)
-                    out.add(Kind::ExtraKey, where + "deleted, but its key is still indexed.");
+                // dBASE keeps these keys until the table is packed: sound, and passed over.
+                if (n > 0) out.add(Kind::DeletedKey, where + "deleted; its key is still indexed.");
                 return;
             }
             if (tag.unique) live_keys.emplace_back(key, recno);
@@ -260,6 +260,23 @@ std::vector<Finding> check(const std::filesystem::path& path) {
         out.add(Kind::FileSize, "The record count (" + std::to_string(stored) +
                                     ") is larger than the file holds (" + std::to_string(in_file) +
                                     ").");
+    if (const uint32_t past = table->records_past_count(); past > 0)
+        out.add(Kind::FileSize,
+                std::to_string(past) + (past == 1 ? " whole record lies" : " whole records lie") +
+                    " past the record count (" + std::to_string(table->record_count()) +
+                    "): an append was cut short; reindex counts them in.");
+    if (auto hole = table->first_hole_in_records()) {
+        // Records there read as zeros: comparing them would only repeat the one fault.
+        out.add(Kind::FileSize, "The table file has holes: bytes from offset " +
+                                    std::to_string(*hole) +
+                                    " on were never written; records were not compared.");
+        return out.take();
+    }
+    if (table->record_count() > kMaxRecordsAtOnce)
+        throw EDBEngineError(ErrorCode::NotSupported, "The table is too large to check at once.",
+                             {"Records: " + std::to_string(table->record_count()) + "; at most " +
+                                  std::to_string(kMaxRecordsAtOnce) + ".",
+                              table->context()});
     if (header.incomplete_transaction)
         out.add(Kind::HeaderFlag, "The table is marked with an unfinished transaction.");
     if (header.has_production_index && !table->index_path())

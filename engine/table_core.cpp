@@ -76,6 +76,7 @@ std::optional<std::filesystem::path> find_production_index(const std::filesystem
 std::unique_ptr<TableCore> TableCore::open(const std::filesystem::path& path, OpenMode mode) {
     std::unique_ptr<TableCore> t(new TableCore);
     t->path_ = std::filesystem::absolute(path).lexically_normal();
+    t->mode_ = mode;
     const bool want_write = mode != OpenMode::Inspect;
     if (!want_write) {
         if (!t->dbf_.try_open(t->path_, File::Mode::ReadOnly)) throw_open_error(t->path_, errno);
@@ -94,6 +95,10 @@ std::unique_ptr<TableCore> TableCore::open(const std::filesystem::path& path, Op
         t->mdx_.reset();
     }
     t->describe_tags();
+    // An index whose free list is unsound would give blocks two owners at the next write.
+    if (mode == OpenMode::Program && t->mdx_ && !t->read_only_reason_)
+        if (auto why = t->mdx_->free_list_problem())
+            t->read_only_reason_ = "The index is damaged: " + *why + ". Rebuild it (reindex).";
     return t;
 }
 
@@ -125,7 +130,8 @@ void TableCore::read_header(OpenMode mode) {
     }
     const uint32_t in_file = header.records_in_file(size);
     if (header.record_count > in_file || header.record_count > locks::kMaxRecords) {
-        if (mode != OpenMode::Inspect)
+        // The program refuses it; the tools look at it (check) or mend it (reindex).
+        if (mode == OpenMode::Program)
             throw EDBEngineError(
                 ErrorCode::HeaderCorrupt, "Corrupt table/index header.",
                 {"The record count (" + std::to_string(header.record_count) +
@@ -148,7 +154,14 @@ void TableCore::read_header(OpenMode mode) {
 void TableCore::open_index() {
     mdx_.reset();
     tags_.clear();
-    if (!header_.has_production_index) return;
+    if (!header_.has_production_index) {
+        // Others would not keep such an index up to date, and we would not either: writing
+        // would leave it behind the table for everybody who reads it.
+        if (find_production_index(path_) && !read_only_reason_)
+            read_only_reason_ =
+                "An index file lies beside the table, but the table does not name it.";
+        return;
+    }
     index_path_ = find_production_index(path_);
     if (!index_path_) {
         if (!read_only_reason_) read_only_reason_ = "The production index file is missing.";
@@ -208,7 +221,8 @@ std::optional<size_t> TableCore::field_index(std::string_view name) const {
     return std::nullopt;
 }
 
-void TableCore::require_record(uint32_t recno) const {
+void TableCore::require_record(uint32_t recno) {
+    if (recno > count_) refresh_count();
     if (recno == 0 || recno > count_)
         throw EDBEngineError(ErrorCode::RecordNotFound, "Record not found.",
                              {"Record number: " + std::to_string(recno), context()});
@@ -223,8 +237,38 @@ Record TableCore::read(uint32_t recno) {
     return Record(layout_, std::move(bytes));
 }
 
+std::optional<std::string> TableCore::read_only_reason() const {
+    if (read_only_reason_) return read_only_reason_;
+    if (mdx_ && mdx_->damage())
+        return "The index is damaged: " + *mdx_->damage() + " Rebuild it (reindex).";
+    return std::nullopt;
+}
+
+void TableCore::revalidate(const TagHandle& tag) {
+    // Inside a write batch this handle holds the index lock: nobody else changes the index.
+    if (!mdx_ || batch_ || tag.slot >= mdx_->tags().size()) return;
+    if (mdx_->tag_changed_on_disk(tag.slot)) reload_index();
+}
+
+void TableCore::reload_index() {
+    if (mdx_->replaced_on_disk())
+        mdx_->reopen();
+    else
+        mdx_->reload();
+    describe_tags();
+    ++generation_;
+}
+
+void TableCore::refresh_count() {
+    const uint32_t stored = get_u32(dbf_.read_exact(DbfHeader::kCountOffset, 4), 0);
+    count_ = std::min({stored, header_.records_in_file(dbf_.size()), locks::kMaxRecords});
+}
+
 bool TableCore::entry_valid(const TagHandle& tag, uint32_t recno, std::string_view key) {
-    if (recno == 0 || recno > count_) return false;
+    if (recno == 0) return false;
+    // Past the count we know: another program may have appended since.
+    if (recno > count_) refresh_count();
+    if (recno > count_) return false;
     const FieldInfo& field = header_.fields[tag.key_field];
     // The deletion flag and the key field in one read (the key field comes first in the
     // station table, so this is a dozen bytes).
@@ -241,6 +285,35 @@ bool TableCore::entry_valid(const TagHandle& tag, uint32_t recno, std::string_vi
     return compare_keys(std::string_view(data + field.offset, field.length), key) == 0;
 }
 
+uint32_t TableCore::records_past_count() {
+    const uint32_t in_file = header_.records_in_file(dbf_.size());
+    uint32_t found = 0;
+    // One byte per record, read a chunk at a time.
+    std::string chunk;
+    for (uint32_t recno = count_ + 1; recno <= in_file;) {
+        const uint32_t n = std::min<uint32_t>(in_file - recno + 1, 4096);
+        chunk.resize(size_t{n} * header_.record_length);
+        const size_t got = dbf_.read_at(header_.record_offset(recno), chunk.data(), chunk.size());
+        for (uint32_t i = 0; i < n; ++i) {
+            if (size_t{i} * header_.record_length >= got) return found;
+            const char flag = chunk[size_t{i} * header_.record_length];
+            if (flag != ' ' && flag != '*') return found;
+            ++found;
+        }
+        recno += n;
+    }
+    return found;
+}
+
+std::optional<uint64_t> TableCore::first_hole_in_records() {
+    const uint64_t begin = header_.header_length;
+    const uint64_t end = begin + uint64_t{count_} * header_.record_length;
+    if (count_ == 0) return std::nullopt;
+    const uint64_t hole = dbf_.next_hole(begin);
+    if (hole < end) return hole;
+    return std::nullopt;
+}
+
 std::string TableCore::key_of(const TagHandle& tag, const Record& record) const {
     return normalized_key(record.raw_field(tag.key_field), tag.key_length);
 }
@@ -254,6 +327,7 @@ std::optional<Entry> TableCore::locate_case_insensitive(const TagHandle& tag, si
     // A text the code page cannot hold, or longer than the field, equals no value.
     if (!encoded.ok() || encoded.bytes.size() > width) return std::nullopt;
     const FoldedMatch matches(encoded.bytes, width);
+    revalidate(tag);
 
     if (field != tag.key_field) {
         // No index answers this: walk the tag and read every record.

@@ -38,8 +38,10 @@ class TableCore {
     const std::optional<std::filesystem::path>& index_path() const { return index_path_; }
     const DbfHeader& header() const { return header_; }
     const std::shared_ptr<const RecordLayout>& layout() const { return layout_; }
-    bool read_only() const { return read_only_reason_.has_value(); }
-    const std::optional<std::string>& read_only_reason() const { return read_only_reason_; }
+    bool read_only() const { return read_only_reason().has_value(); }
+    // Why the table may not be written: the files may only be read, the index cannot be kept
+    // up to date, or damage was found in it.
+    std::optional<std::string> read_only_reason() const;
     uint32_t record_count() const { return count_; }
     const std::vector<TagHandle>& tags() const { return tags_; }
     std::optional<TagHandle> find_tag(std::string_view name) const;
@@ -56,8 +58,11 @@ class TableCore {
 
     mdx::MdxFile& index() { return *mdx_; }
     bool has_index() const { return mdx_ != nullptr; }
-    // Changes whenever the index may have changed (our writes, refresh).
+    // Changes whenever the index may have changed (our writes, refresh, others' writes seen).
     uint64_t generation() const { return generation_; }
+    // Before a read that uses cached index blocks: drops what is cached when another writer
+    // changed the tag since it was read (one small read of the tag header).
+    void revalidate(const TagHandle& tag);
 
     std::optional<Entry> locate_case_insensitive(const TagHandle& tag, size_t field,
                                                  std::string_view utf8_text);
@@ -78,6 +83,12 @@ class TableCore {
 
     // The table file (for the tools that rebuild the index).
     File& table_file() { return dbf_; }
+    // Whole records past the record count that start like records (' ' or '*'): the records of
+    // an append cut short before it counted them. Counted up to the first that does not.
+    uint32_t records_past_count();
+    // The first byte of the record area (records 1..count) that lies in a hole of the file
+    // (never written, reads as zeros), if any.
+    std::optional<uint64_t> first_hole_in_records();
     // Builds the message context line naming this table.
     std::string context() const;
 
@@ -103,14 +114,30 @@ class TableCore {
     void open_index();
     void describe_tags();
     void require_writable() const;
-    void require_record(uint32_t recno) const;
+    // Fails with RecordNotFound unless recno is a record (the count is read again first when
+    // recno lies past the one known).
+    void require_record(uint32_t recno);
     // Re-reads the record count under the append or header lock.
     uint32_t count_on_disk();
+    // The count as the file has it now, for readers that meet an entry past the count they
+    // know (another program appended since).
+    void refresh_count();
+    // Refuses to append while whole records lie past the record count: they are records of an
+    // append that was cut short, and writing there would overwrite one.
+    void refuse_records_past_count(uint32_t count);
+    // An append cut short between its count and its keys leaves the last record without its
+    // key: the next writer inserts it when no live record holds the key.
+    void complete_interrupted_append(uint32_t count, IndexUpdate& update);
+    // Takes back an append whose index step failed: count and end-of-file as they were.
+    void undo_append(uint32_t recno, const std::string& header_bytes);
+    // Re-reads the index headers (or the rebuilt file) and drops every cached block.
+    void reload_index();
     void write_count(uint32_t count);
     void check_unique(const TagHandle& tag, const std::string& key, uint32_t self);
     [[noreturn]] void key_violation(const TagHandle& tag, const std::string& key) const;
 
     std::filesystem::path path_;
+    OpenMode mode_ = OpenMode::Program;
     File dbf_;
     DbfHeader header_;
     std::shared_ptr<const RecordLayout> layout_;
@@ -122,6 +149,7 @@ class TableCore {
     std::set<uint32_t> record_locks_;
     std::unique_ptr<Batch> batch_;
     uint64_t generation_ = 1;
+    uint32_t verified_last_ = 0;  // record count at which the last record's keys were checked
 };
 
 // The production index file beside a table: same base name, extension MDX in any letter case.

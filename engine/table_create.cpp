@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <optional>
+
 #include "engine/admin_support.h"
 #include "engine/byte_order.h"
 #include "engine/engine_error.h"
@@ -40,7 +42,7 @@ DbfHeader new_header(const std::vector<FieldInfo>& fields, bool with_index) {
 
 void write_index(const std::filesystem::path& path, const std::string& table_name,
                  std::vector<mdx::TagBuild>& tags) {
-    File file(path, File::Mode::CreateTruncate);
+    File file(path, File::Mode::CreateNew);
     mdx::build_index_file(file, admin::new_index_header(DbfHeader::kLdidCp1250), std::string(),
                           table_name, tags);
     file.sync();
@@ -76,13 +78,13 @@ void create(const std::filesystem::path& path, const std::vector<FieldInfo>& fie
 
 struct BulkLoader::State {
     std::filesystem::path table;
-    std::filesystem::path table_tmp;
     std::filesystem::path index;
-    std::filesystem::path index_tmp;
     DbfHeader header;
     std::shared_ptr<const RecordLayout> layout;
     std::vector<mdx::TagBuild> tags;
-    File file;
+    // The files are written under names of their own and take their names at the end.
+    std::optional<TemporaryFile> table_tmp;
+    File* file = nullptr;
     std::string buffer;
     uint64_t buffer_offset = 0;
     uint32_t count = 0;
@@ -91,7 +93,7 @@ struct BulkLoader::State {
 
     void flush() {
         if (buffer.empty()) return;
-        file.write_at(buffer_offset, buffer);
+        file->write_at(buffer_offset, buffer);
         buffer_offset += buffer.size();
         buffer.clear();
     }
@@ -106,9 +108,8 @@ BulkLoader::BulkLoader(const std::filesystem::path& path, const std::vector<Fiel
     s.tags.push_back(admin::new_tag(tag, s.header.fields, s.header.language_driver));
     require_new(s.table, true);
     s.index = admin::new_index_path(s.table);
-    s.table_tmp = s.table.string() + ".tmp";
-    s.index_tmp = s.index.string() + ".tmp";
-    s.file = File(s.table_tmp, File::Mode::CreateTruncate);
+    s.table_tmp.emplace(s.table);
+    s.file = &s.table_tmp->file();
     const std::string head = encode_dbf_header(s.header);
     s.layout =
         std::make_shared<const RecordLayout>(RecordLayout{s.header.fields, s.header.record_length});
@@ -118,13 +119,8 @@ BulkLoader::BulkLoader(const std::filesystem::path& path, const std::vector<Fiel
 BulkLoader::BulkLoader(BulkLoader&&) noexcept = default;
 BulkLoader& BulkLoader::operator=(BulkLoader&&) noexcept = default;
 
-BulkLoader::~BulkLoader() {
-    if (!state_ || state_->finished) return;
-    state_->file.close();
-    std::error_code ec;
-    std::filesystem::remove(state_->table_tmp, ec);
-    std::filesystem::remove(state_->index_tmp, ec);
-}
+// Without finish(), the temporary files go with the state.
+BulkLoader::~BulkLoader() = default;
 
 Record BulkLoader::blank_record() const {
     return Record::blank(state_->layout);
@@ -180,22 +176,18 @@ void BulkLoader::finish() {
     s.buffer += DbfHeader::kEndOfFile;
     s.flush();
     // The header was written first with today's date; count and date are neighbours.
-    s.file.write_at(DbfHeader::kDateOffset, date_or_today(s.date) + u32_bytes(s.count));
-    s.file.sync();
-    {
-        File index(s.index_tmp, File::Mode::CreateTruncate);
-        mdx::build_index_file(index, admin::new_index_header(s.header.language_driver),
-                              std::string(), s.table.stem().string(), s.tags, s.date);
-        index.sync();
-    }
+    s.file->write_at(DbfHeader::kDateOffset, date_or_today(s.date) + u32_bytes(s.count));
+    TemporaryFile index(s.index);
+    mdx::build_index_file(index.file(), admin::new_index_header(s.header.language_driver),
+                          std::string(), s.table.stem().string(), s.tags, s.date);
     for (auto& tag : s.tags) {
         tag.entries.clear();
         tag.entries.shrink_to_fit();
     }
-    // Index first: once the table appears under its name, its index is there.
-    std::filesystem::rename(s.index_tmp, s.index);
-    std::filesystem::rename(s.table_tmp, s.table);
-    sync_directory(s.table.parent_path());
+    // Index first: once the table appears under its name, its index is there. Neither name
+    // may have appeared meanwhile: nothing that lies there is replaced.
+    index.place_new(s.index);
+    s.table_tmp->place_new(s.table);
     s.finished = true;
 }
 

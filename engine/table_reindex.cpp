@@ -1,6 +1,10 @@
+#include <sys/stat.h>
+
 #include "engine/admin_support.h"
 #include "engine/byte_order.h"
+#include "engine/codepage1250.h"
 #include "engine/engine_error.h"
+#include "engine/interrupt.h"
 #include "engine/key_compare.h"
 #include "engine/locks.h"
 #include "engine/table_admin.h"
@@ -27,10 +31,58 @@ class HeldLock {
     uint64_t offset_;
 };
 
+std::string shown_key(std::string_view key) {
+    std::string text = cp1250::to_utf8(key);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// Both files must be writable before anything is locked (a lock on a file open for reading
+// only fails with a message nobody understands).
+void require_writable_files(detail::TableCore& table) {
+    if (!table.table_file().writable())
+        throw EDBEngineError(ErrorCode::ReadOnlyTable, "Table is read only.",
+                             {"The table file may only be read.", table.context()});
+    if (table.has_index() && !table.index().writable())
+        throw EDBEngineError(
+            ErrorCode::ReadOnlyTable, "Table is read only.",
+            {"The index file may only be read.", file_context(table.index().path())});
+}
+
+// Sets the record count to the records the file really holds: records of an append cut short
+// before its count are counted in, and a count past the end of the file comes down to it.
+void restore_count(detail::TableCore& table, ReindexReport& report) {
+    File& file = table.table_file();
+    const uint32_t stored = get_u32(file.read_exact(DbfHeader::kCountOffset, 4), 0);
+    const uint32_t wanted = table.record_count() + table.records_past_count();
+    if (wanted == stored) return;
+    {
+        HeldLock header(file.fd(), locks::kBase, "Table locked by another user.", table.context());
+        file.write_at(DbfHeader::kDateOffset, dbf_date_today() + u32_bytes(wanted));
+        file.sync();
+    }
+    table.refresh();
+    report.count_restored = {stored, wanted};
+}
+
+// A table this rebuild can take whole: no holes in its records, not too many of them.
+void require_rebuildable(detail::TableCore& table) {
+    if (auto hole = table.first_hole_in_records())
+        throw EDBEngineError(ErrorCode::RecordCorrupt, "The table file has holes.",
+                             {"Bytes from offset " + std::to_string(*hole) +
+                                  " on were never written; restore the table from a backup.",
+                              table.context()});
+    if (table.record_count() > kMaxRecordsAtOnce)
+        throw EDBEngineError(ErrorCode::NotSupported, "The table is too large to rebuild at once.",
+                             {"Records: " + std::to_string(table.record_count()) + "; at most " +
+                                  std::to_string(kMaxRecordsAtOnce) + ".",
+                              table.context()});
+}
+
 // Fills each tag with the keys of the live records; a unique tag keeps the first record of
-// each key, as dBASE does.
+// each key, as dBASE does, and the others are reported.
 void collect_entries(detail::TableCore& table, std::vector<mdx::TagBuild>& tags,
-                     const std::vector<size_t>& key_fields) {
+                     const std::vector<size_t>& key_fields, ReindexReport& report) {
     const auto& fields = table.header().fields;
     admin::for_each_record(table.table_file(), table.header(), table.record_count(),
                            [&](uint32_t recno, std::string_view bytes) {
@@ -43,37 +95,46 @@ void collect_entries(detail::TableCore& table, std::vector<mdx::TagBuild>& tags,
                                }
                            });
     for (auto& tag : tags) {
+        poll_interrupt();
         admin::sort_entries(tag.entries);
         if (!tag.header.unique) continue;
+        const auto& entries = tag.entries;
+        for (size_t i = 0; i < entries.size();) {
+            size_t end = i + 1;
+            while (end < entries.size() && entries[end].first == entries[i].first) ++end;
+            if (end - i > 1) {
+                ReindexReport::Duplicate twice{
+                    tag.entry.name, shown_key(entries[i].first), entries[i].second, {}};
+                for (size_t k = i + 1; k < end; ++k) twice.left_out.push_back(entries[k].second);
+                report.duplicates.push_back(std::move(twice));
+            }
+            i = end;
+        }
         auto last = std::unique(tag.entries.begin(), tag.entries.end(),
                                 [](const auto& a, const auto& b) { return a.first == b.first; });
         tag.entries.erase(last, tag.entries.end());
     }
 }
 
+// Builds the new index beside the old one and renames it into place, with the old file's
+// access rights (`like`: the old index, or else the table).
 void replace_index(const std::filesystem::path& index, const std::filesystem::path& table,
-                   const mdx::FileHeader& header, const std::string& region,
-                   std::vector<mdx::TagBuild>& tags) {
-    const std::filesystem::path tmp = index.string() + ".tmp";
-    {
-        File file(tmp, File::Mode::CreateTruncate);
-        mdx::build_index_file(file, header, region, table.stem().string(), tags);
-        file.sync();
-    }
+                   const struct stat& like, const mdx::FileHeader& header,
+                   const std::string& region, std::vector<mdx::TagBuild>& tags) {
+    TemporaryFile fresh(index);
+    mdx::build_index_file(fresh.file(), header, region, table.stem().string(), tags);
+    fresh.take_access_of(like);
     // Readers see either the old index or the new one, never a half-written file.
-    std::filesystem::rename(tmp, index);
-    sync_directory(index.parent_path());
+    fresh.replace(index);
 }
 
 }  // namespace
 
-void reindex(const std::filesystem::path& path) {
-    auto table = detail::TableCore::open(path);
+ReindexReport reindex(const std::filesystem::path& path) {
+    auto table = detail::TableCore::open(path, detail::OpenMode::Repair);
     if (!table->has_index())
         throw EDBEngineError(ErrorCode::IndexNotFound, "Index does not exist.", {table->context()});
-    if (!table->table_file().writable())
-        throw EDBEngineError(ErrorCode::ReadOnlyTable, "Table is read only.",
-                             {"The table file may only be read.", table->context()});
+    require_writable_files(*table);
     mdx::MdxFile& index = table->index();
     // Nobody appends or changes keys while the index is rebuilt.
     HeldLock append(table->table_file().fd(), locks::kAppend, "Table locked by another user.",
@@ -81,6 +142,10 @@ void reindex(const std::filesystem::path& path) {
     HeldLock keys(index.file().fd(), locks::kIndex, "Index locked by another user.",
                   file_context(index.path()));
     table->refresh();
+    ReindexReport report;
+    require_rebuildable(*table);  // before anything is written
+    restore_count(*table, report);
+    require_rebuildable(*table);
 
     std::vector<mdx::TagBuild> tags;
     std::vector<size_t> key_fields;
@@ -106,34 +171,45 @@ void reindex(const std::filesystem::path& path) {
         tags.push_back(std::move(build));
         key_fields.push_back(handle->key_field);
     }
-    collect_entries(*table, tags, key_fields);
-    replace_index(*table->index_path(), table->path(), index.header(), index.header_image(), tags);
+    collect_entries(*table, tags, key_fields, report);
+    replace_index(*table->index_path(), table->path(), index.file().status(), index.header(),
+                  index.header_image(), tags);
+    // Handles still holding the old file learn from its change counters that it changed, and
+    // then find the new one.
+    index.announce_change();
+    return report;
 }
 
-void reindex(const std::filesystem::path& path, const TagSpec& spec) {
+ReindexReport reindex(const std::filesystem::path& path, const TagSpec& spec) {
     auto table = detail::TableCore::open(path, detail::OpenMode::Repair);
-    if (!table->table_file().writable())
-        throw EDBEngineError(ErrorCode::ReadOnlyTable, "Table is read only.",
-                             {"The table file may only be read.", table->context()});
+    require_writable_files(*table);
     HeldLock append(table->table_file().fd(), locks::kAppend, "Table locked by another user.",
                     table->context());
+    std::optional<HeldLock> keys;
+    if (table->has_index())
+        keys.emplace(table->index().file().fd(), locks::kIndex, "Index locked by another user.",
+                     file_context(table->index().path()));
+    table->refresh();
+    ReindexReport report;
+    require_rebuildable(*table);  // before anything is written
+    restore_count(*table, report);
+    require_rebuildable(*table);
+
     std::vector<mdx::TagBuild> tags{
         admin::new_tag(spec, table->header().fields, table->header().language_driver)};
     const std::vector<size_t> key_fields{*table->field_index(tags[0].header.expression)};
-    collect_entries(*table, tags, key_fields);
+    collect_entries(*table, tags, key_fields, report);
     const std::filesystem::path index =
         table->index_path().value_or(admin::new_index_path(table->path()));
-    if (table->has_index()) {
-        HeldLock keys(table->index().file().fd(), locks::kIndex, "Index locked by another user.",
-                      file_context(index));
-        replace_index(index, table->path(),
-                      admin::new_index_header(table->header().language_driver), std::string(),
-                      tags);
-    } else {
-        replace_index(index, table->path(),
-                      admin::new_index_header(table->header().language_driver), std::string(),
-                      tags);
-    }
+    // The new file takes the rights of the one it replaces (readable or not), else the table's.
+    struct stat like = table->table_file().status();
+    if (table->has_index())
+        like = table->index().file().status();
+    else
+        ::stat(index.c_str(), &like);
+    replace_index(index, table->path(), like,
+                  admin::new_index_header(table->header().language_driver), std::string(), tags);
+    if (table->has_index()) table->index().announce_change();
     if (!table->header().has_production_index) {
         // Only now that the index exists may the table name it.
         HeldLock header(table->table_file().fd(), locks::kBase, "Table locked by another user.",
@@ -141,6 +217,7 @@ void reindex(const std::filesystem::path& path, const TagSpec& spec) {
         table->table_file().write_at(DbfHeader::kProductionIndexFlag, std::string(1, '\1'));
         table->table_file().sync();
     }
+    return report;
 }
 
 }  // namespace engine

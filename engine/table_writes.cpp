@@ -3,6 +3,7 @@
 #include "engine/byte_order.h"
 #include "engine/codepage1250.h"
 #include "engine/engine_error.h"
+#include "engine/io_faults.h"
 #include "engine/key_compare.h"
 #include "engine/locks.h"
 #include "engine/mdx_tag.h"
@@ -58,6 +59,9 @@ class TableCore::IndexUpdate {
 };
 
 locks::ByteLock TableCore::lock_index() {
+    if (!mdx_->writable())
+        throw EDBEngineError(ErrorCode::ReadOnlyTable, "Table is read only.",
+                             {"The index file may only be read.", file_context(mdx_->path())});
     locks::ByteLock lock;
     for (int attempt = 0;; ++attempt) {
         if (!lock.acquire(mdx_->file().fd(), locks::kIndex, locks::Patience::Long))
@@ -117,9 +121,8 @@ void TableCore::end_batch() {
 }
 
 void TableCore::require_writable() const {
-    if (read_only_reason_)
-        throw EDBEngineError(ErrorCode::ReadOnlyTable, "Table is read only.",
-                             {*read_only_reason_, context()});
+    if (auto reason = read_only_reason())
+        throw EDBEngineError(ErrorCode::ReadOnlyTable, "Table is read only.", {*reason, context()});
 }
 
 uint32_t TableCore::count_on_disk() {
@@ -154,6 +157,56 @@ void TableCore::check_unique(const TagHandle& tag, const std::string& key, uint3
         if (recno != self && entry_valid(tag, recno, key)) key_violation(tag, key);
 }
 
+void TableCore::refuse_records_past_count(uint32_t count) {
+    const uint32_t in_file = header_.records_in_file(dbf_.size());
+    if (in_file <= count) return;
+    // Bytes after the end-of-file mark that do not start like a record are no record.
+    char flag = 0;
+    if (dbf_.read_at(header_.record_offset(count + 1), &flag, 1) != 1) return;
+    if (flag != ' ' && flag != '*') return;
+    throw EDBEngineError(
+        ErrorCode::HeaderCorrupt, "The table holds records past its record count.",
+        {"Records counted: " + std::to_string(count) +
+             "; whole records in the file: " + std::to_string(in_file) + ".",
+         "An append was cut short; rebuilding the index (reindex) counts them in.", context()});
+}
+
+void TableCore::complete_interrupted_append(uint32_t count, IndexUpdate& update) {
+    if (count == 0 || count == verified_last_) return;
+    verified_last_ = count;
+    const Record last = read(count);
+    if (last.deleted()) return;
+    for (const TagHandle& tag : tags_) {
+        const std::string key = key_of(tag, last);
+        mdx::TreeEditor editor(*mdx_, tag.slot);
+        const std::vector<uint32_t> holders = editor.find_all(key);
+        if (std::find(holders.begin(), holders.end(), count) != holders.end()) continue;
+        // A unique tag leaves a second live record with the key out, as dBASE does; it stays
+        // as it is, and the key keeps refusing further copies.
+        if (tag.unique && std::any_of(holders.begin(), holders.end(),
+                                      [&](uint32_t r) { return entry_valid(tag, r, key); }))
+            continue;
+        editor.insert(key, count);
+        update.touched(tag.slot);
+    }
+}
+
+void TableCore::undo_append(uint32_t recno, const std::string& header_bytes) {
+    // Deleted first, so that whatever a crash in the middle leaves is no live station.
+    dbf_.write_at(header_.record_offset(recno), "*");
+    {
+        locks::ByteLock header_lock;
+        if (!header_lock.acquire(dbf_.fd(), locks::kBase, locks::Patience::Long))
+            throw EDBEngineError(ErrorCode::TableLocked, "Table locked by another user.",
+                                 {context()});
+        dbf_.write_at(DbfHeader::kDateOffset, header_bytes);
+    }
+    dbf_.truncate(header_.record_offset(recno));
+    dbf_.write_at(header_.record_offset(recno), std::string(1, DbfHeader::kEndOfFile));
+    sync_table();
+    count_ = recno - 1;
+}
+
 uint32_t TableCore::append(const Record& record) {
     require_writable();
     if (record.bytes().size() != header_.record_length)
@@ -164,8 +217,10 @@ uint32_t TableCore::append(const Record& record) {
     IndexUpdate update(*this);
     const uint32_t count = count_on_disk();
     count_ = count;
+    refuse_records_past_count(count);
     if (count >= locks::kMaxRecords)
         throw EDBEngineError(ErrorCode::WriteError, "The table is full.", {context()});
+    complete_interrupted_append(count, update);
     const uint32_t recno = count + 1;
 
     // Every check before the first write, so a refused record leaves no trace.
@@ -179,6 +234,7 @@ uint32_t TableCore::append(const Record& record) {
         throw EDBEngineError(ErrorCode::RecordLocked, "Record locked by another user.",
                              {context()});
 
+    const std::string header_bytes = dbf_.read_exact(DbfHeader::kDateOffset, 7);
     std::string image = record.bytes();
     image[0] = ' ';
     image += DbfHeader::kEndOfFile;
@@ -194,18 +250,38 @@ uint32_t TableCore::append(const Record& record) {
     sync_table();
     count_ = recno;
 
-    for (size_t i = 0; i < tags_.size(); ++i) {
-        mdx::TreeEditor editor(*mdx_, tags_[i].slot);
-        // Entries for this key that point at deleted records or past the count are leftovers
-        // of other writers; a unique tag must not keep them next to the new entry.
-        if (tags_[i].unique)
-            for (uint32_t stale : editor.find_all(keys[i]))
-                if (stale == recno || !entry_valid(tags_[i], stale, keys[i]))
-                    editor.erase(keys[i], stale);
-        editor.insert(keys[i], recno);
-        update.touched(tags_[i].slot);
+    const uint64_t index_writes = mdx_ ? mdx_->writes() : 0;
+    try {
+        for (size_t i = 0; i < tags_.size(); ++i) {
+            mdx::TreeEditor editor(*mdx_, tags_[i].slot);
+            // Entries for this key that point at deleted records or past the count are
+            // leftovers (we hold the append lock: nobody is half-way through an append); a
+            // unique tag must not keep them next to the new entry.
+            if (tags_[i].unique)
+                for (uint32_t stale : editor.find_all(keys[i]))
+                    if (stale == recno || !entry_valid(tags_[i], stale, keys[i]))
+                        editor.erase(keys[i], stale);
+            editor.insert(keys[i], recno);
+            update.touched(tags_[i].slot);
+        }
+        update.finish();
+    } catch (const io_faults::SimulatedCrash&) {
+        throw;  // the process "died": nothing more happens
+    } catch (const EDBEngineError& error) {
+        // The record without its key would be a station nobody finds: take it back.
+        std::vector<std::string> lines = error.lines();
+        try {
+            undo_append(recno, header_bytes);
+            lines.push_back("The record was not added.");
+            if (mdx_ && mdx_->writes() != index_writes)
+                lines.push_back("The index may hold a leftover entry; reindex removes it.");
+        } catch (const EDBEngineError&) {
+            lines.push_back("Record " + std::to_string(recno) +
+                            " was written without its key; reindex adds the key.");
+        }
+        throw EDBEngineError(error.code(), std::move(lines));
     }
-    update.finish();
+    verified_last_ = recno;
     return recno;
 }
 
@@ -233,8 +309,18 @@ void TableCore::update(uint32_t recno, const Record& before, const Record& after
                              {context()});
     locks::ByteLock temporary_lock;
     lock_for_write(recno, temporary_lock);
-    IndexUpdate update(*this);
+    // Under the record lock the record cannot change any more: what it holds now decides
+    // whether keys change.
     const Record stored = read_live(recno);
+    const bool keys_change = std::any_of(tags_.begin(), tags_.end(), [&](const TagHandle& tag) {
+        return key_of(tag, stored) != key_of(tag, after);
+    });
+    // A new key is judged against every record, others' newest appends included: the append
+    // lock keeps appends out, and the count is read again under it.
+    locks::ByteLock append_lock;
+    if (keys_change && !batch_) append_lock = lock_append();
+    IndexUpdate update(*this);
+    if (keys_change) count_ = count_on_disk();
     struct KeyChange {
         const TagHandle* tag;
         std::string old_key, new_key, before_key;
@@ -301,14 +387,8 @@ void TableCore::unlock_record(uint32_t recno) {
 }
 
 void TableCore::refresh() {
-    read_header(OpenMode::Program);
-    if (mdx_) {
-        if (mdx_->replaced_on_disk())
-            mdx_->reopen();
-        else
-            mdx_->reload();
-        describe_tags();
-    }
+    read_header(mode_);
+    if (mdx_) reload_index();
     ++generation_;
 }
 

@@ -200,7 +200,17 @@ std::optional<engine::Entry> TTable::CurrentEntry() const {
     return window_->current().entry;
 }
 
-void TTable::ShowAgain(const std::optional<engine::Entry>& anchor) {
+void TTable::ShowAgain(std::optional<engine::Entry> anchor) {
+    // The record stays the anchor while it lives, under the key it holds now: another program
+    // may have changed its callsign since it was read.
+    if (anchor && anchor->recno != 0) {
+        try {
+            engine::Record stored = file_->read(anchor->recno);
+            if (!stored.deleted()) anchor->key_bytes = file_->key_of(*tag_, stored);
+        } catch (const engine::EDBEngineError&) {
+            // Gone from the file: its old place in the order is the best anchor left.
+        }
+    }
     bool any = anchor ? window_->fill_around(*anchor, window_->active()) : window_->fill_first();
     bof_ = eof_ = !any;
     Notify(TDataEvent::DataSetChange);

@@ -101,10 +101,9 @@ class TTable {
     void CheckCanModifyOrFail() const;
     void SetState(TDataSetState state);
     void Notify(TDataEvent event, DataEventInfo info = {});
-    // Reads the window anew around `anchor`, keeping the current row as far as possible.
     // Reads the window anew around `anchor` (the first record when there is none), keeping the
     // current row as far as possible; clears BOF and EOF, or sets both on an empty table.
-    void ShowAgain(const std::optional<engine::Entry>& anchor);
+    void ShowAgain(std::optional<engine::Entry> anchor);
     std::optional<engine::Entry> CurrentEntry() const;
     void ReleaseLock();
     int WantedRows() const;

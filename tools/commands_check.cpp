@@ -30,6 +30,8 @@ const char* kind_name(engine::Finding::Kind kind) {
             return "duplicate key";
         case Kind::Structure:
             return "structure";
+        case Kind::DeletedKey:
+            return "note";
     }
     return "finding";
 }
@@ -89,16 +91,20 @@ int run_check(const std::vector<std::string>& args, Console& console) {
         file_findings = engine::check(path);
     }
     std::size_t count = 0;
+    std::size_t notes = 0;
     for (const auto& finding : file_findings) {
         console.out << kind_name(finding.kind) << ": " << one_line(finding.text) << '\n';
-        ++count;
+        // Notes tell of a sound table (such as the keys dBASE keeps for deleted records).
+        (finding.is_fault() ? count : notes)++;
     }
     for (const auto& finding : station_findings(path)) {
         console.out << finding << '\n';
         ++count;
     }
     if (count == 0) {
-        console.err << "check: table and index are sound\n";
+        console.err << "check: table and index are sound";
+        if (notes > 0) console.err << " (" << notes << (notes == 1 ? " note)" : " notes)");
+        console.err << '\n';
         return kExitOk;
     }
     console.err << "check: " << count << (count == 1 ? " finding\n" : " findings\n");

@@ -12,9 +12,11 @@ int run_reindex(const std::vector<std::string>& args, Console& console) {
     CommandLine line = parse_command_line(args, {});
     if (line.help) return print_help(self, console);
     expect_positional(line, 1, usage_line(self));
+    const std::string& table = line.positional[0];
     SlowCallNotice notice(console.err, "reindex: rebuilding the index from the records");
+    engine::ReindexReport report;
     try {
-        engine::reindex(line.positional[0]);
+        report = engine::reindex(table);
     } catch (const engine::EDBEngineError& error) {
         // Without a readable index there are no tag definitions to keep: build the station
         // table's own tag afresh.
@@ -22,8 +24,27 @@ int run_reindex(const std::vector<std::string>& args, Console& console) {
         if (code != engine::ErrorCode::IndexNotFound && code != engine::ErrorCode::IndexCorrupt &&
             code != engine::ErrorCode::HeaderCorrupt)
             throw;
-        engine::reindex(line.positional[0], station_tag());
+        report = engine::reindex(table, station_tag());
         console.err << "reindex: the index was missing or unreadable; made the ZNAK tag anew\n";
+    }
+    if (report.count_restored) {
+        const auto [from, to] = *report.count_restored;
+        console.err << "reindex: the record count was " << from << "; the file holds " << to
+                    << " whole records, so the count is now " << to << '\n';
+    }
+    for (const auto& twice : report.duplicates) {
+        console.out << "duplicate key: tag " << twice.tag << ", '" << twice.key << "': record "
+                    << twice.indexed << " is indexed; left out:";
+        for (uint32_t recno : twice.left_out) console.out << ' ' << recno;
+        console.out << '\n';
+    }
+    if (!report.duplicates.empty()) {
+        console.err << "reindex: " << report.duplicates.size()
+                    << (report.duplicates.size() == 1 ? " key is" : " keys are")
+                    << " held by more than one live record; keep one of each with: "
+                       "eterspis-table delete "
+                    << table << " RECNO\n";
+        return kExitFindings;
     }
     return kExitOk;
 }

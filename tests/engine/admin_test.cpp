@@ -246,8 +246,12 @@ const CheckCase kCheckCases[] = {
      Finding::Kind::KeyMismatch, true},
     {"EntryPastTheRecords", [](auto&, auto& mdx) { patch(mdx, root_key(mdx, 0) - 4, "\x63"); },
      Finding::Kind::ExtraKey, true},
+    // What dBASE itself leaves until the table is packed: a note, not a fault.
     {"DeletedButIndexed", [](auto& dbf, auto&) { patch(dbf, 193 + 91, "*"); },
-     Finding::Kind::ExtraKey, true},
+     Finding::Kind::DeletedKey, true},
+    // An append cut short before its count: the record is there, uncounted and unindexed.
+    {"RecordPastTheCount", [](auto& dbf, auto&) { patch(dbf, 4, "\x04"); }, Finding::Kind::FileSize,
+     true},
     {"KeyCountLowered", [](auto&, auto& mdx) { patch(mdx, root_key(mdx, 0) - 12, "\x04"); },
      Finding::Kind::MissingKey, true},
     {"FreeListOutside",
@@ -255,7 +259,7 @@ const CheckCase kCheckCases[] = {
      Finding::Kind::Structure, true},
     {"LostBlock", [](auto&, auto& mdx) { patch(mdx, 32, "\x0A"); }, Finding::Kind::Structure, true},
     {"CountPastTheFile", [](auto& dbf, auto&) { patch(dbf, 4, "\x09"); }, Finding::Kind::FileSize,
-     false},
+     true},
     {"UnknownDeletionFlag", [](auto& dbf, auto&) { patch(dbf, 193, "X"); },
      Finding::Kind::RecordFlag, false},
     {"SameCallsignTwice", [](auto& dbf, auto&) { patch(dbf, 193 + 91 + 1, "SP1"); },

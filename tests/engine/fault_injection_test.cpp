@@ -142,20 +142,23 @@ TEST_P(CutShortWrites, LeaveATableThatOpensIsCheckedAndIsRepaired) {
         io_faults::set_write_budget(std::nullopt);
 
         Table table = Table::open(path);
-        const auto expected = live_callsigns_sorted(table);
-        if (check(path).empty()) {
+        const auto before = live_callsigns_sorted(table);
+        if (testing::faults(path).empty()) {
             // Nothing reported: then nothing may be wrong.
-            EXPECT_EQ(testing::callsigns_in_order(table), expected);
-            EXPECT_EQ(testing::callsigns_in_reverse(table), expected);
+            EXPECT_EQ(testing::callsigns_in_order(table), before);
+            EXPECT_EQ(testing::callsigns_in_reverse(table), before);
         }
         reindex(path);
-        const auto findings = check(path);
-        for (const auto& f : findings) ADD_FAILURE() << f.text;
+        for (const auto& f : testing::faults(path)) ADD_FAILURE() << f.text;
         table.refresh();
-        EXPECT_EQ(testing::callsigns_in_order(table), expected);
+        // The repair loses no station; it may count in the one whose append was cut short.
+        const auto after = live_callsigns_sorted(table);
+        EXPECT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end()));
+        EXPECT_LE(after.size(), before.size() + 1);
+        EXPECT_EQ(testing::callsigns_in_order(table), after);
         // And it takes writes again.
         table.append(testing::station(table, "SR0NEW"));
-        EXPECT_TRUE(check(path).empty());
+        EXPECT_TRUE(testing::faults(path).empty());
     }
 }
 

@@ -55,6 +55,12 @@ Record station(const Table& table, const std::optional<std::string>& callsign) {
     return r;
 }
 
+std::vector<Finding> faults(const std::filesystem::path& table) {
+    std::vector<Finding> out = check(table);
+    std::erase_if(out, [](const Finding& f) { return !f.is_fault(); });
+    return out;
+}
+
 std::vector<std::string> callsigns_in_order(Table& table) {
     std::vector<std::string> out;
     IndexCursor cursor = table.cursor(*table.find_tag("ZNAK"));

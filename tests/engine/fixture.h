@@ -8,6 +8,7 @@
 #include "engine/field_info.h"
 #include "engine/record.h"
 #include "engine/table.h"
+#include "engine/table_admin.h"
 
 namespace engine::testing {
 
@@ -48,6 +49,9 @@ struct IndexShape {
     uint32_t height = 0;       // levels from the first tag's root to its left-most leaf
 };
 IndexShape index_shape(const std::filesystem::path& mdx);
+
+// What check() reports as faults (leaving out notes that tell of a sound table).
+std::vector<Finding> faults(const std::filesystem::path& table);
 
 // Raw file bytes, and writing them back (for damaging files on purpose).
 std::string read_file(const std::filesystem::path& path);

@@ -115,34 +115,59 @@ TEST_F(UniqueTag, RecordOfAnotherLayoutIsRefused) {
     EXPECT_THROW(table_->append(small.blank_record()), EDBEngineError);
 }
 
-// Other software may keep the keys of deleted records (dBASE does, until the table is packed)
-// and may leave an index entry past the record count after an interrupted append.
-TEST(ForeignTables, KeysOfDeletedRecordsAndPastTheCountAreSkipped) {
+// Other software may keep the keys of deleted records (dBASE does, until the table is packed).
+TEST(ForeignTables, KeysOfDeletedRecordsAreSkippedAndMakeWayForTheCallsign) {
     TempDir dir;
-    const auto path = testing::make_station_table(dir, {"SP1A", "SP2B", "SP3C", "SP4D"});
-    // Mark record 2 deleted and drop record 4 from the count, without touching the index.
+    const auto path = testing::make_station_table(dir, {"SP1A", "SP2B", "SP3C"});
     std::string dbf = testing::read_file(path);
-    dbf[193 + 91 * 1] = '*';
-    dbf[4] = 3;
+    dbf[193 + 91 * 1] = '*';  // record 2 deleted, its key left in the index
     testing::write_file(path, dbf);
 
     Table table = Table::open(path);
     EXPECT_EQ(testing::callsigns_in_order(table), (std::vector<std::string>{"SP1A", "SP3C"}));
     EXPECT_EQ(testing::callsigns_in_reverse(table), (std::vector<std::string>{"SP1A", "SP3C"}));
-    const auto tag = *table.find_tag("ZNAK");
-    EXPECT_FALSE(table.locate_case_insensitive(tag, 0, "sp2b"));
-    EXPECT_FALSE(table.locate_case_insensitive(tag, 0, "SP4D"));
-    EXPECT_FALSE(check(path).empty());
+    EXPECT_FALSE(table.locate_case_insensitive(*table.find_tag("ZNAK"), 0, "sp2b"));
+    EXPECT_TRUE(testing::faults(path).empty());
 
-    // The callsigns of those records may be used again; the stale entries make way.
-    const uint32_t sp2b = table.append(testing::station(table, "SP2B"));
-    const uint32_t sp4d = table.append(testing::station(table, "SP4D"));
-    EXPECT_EQ(sp2b, 4u);  // the record past the count is overwritten
-    EXPECT_EQ(sp4d, 5u);
+    EXPECT_EQ(table.append(testing::station(table, "SP2B")), 4u);
+    EXPECT_EQ(testing::callsigns_in_order(table),
+              (std::vector<std::string>{"SP1A", "SP2B", "SP3C"}));
+    EXPECT_TRUE(check(path).empty());
+}
+
+// A record past the count is what an append cut short after its record leaves. It is not
+// shown, never overwritten, and reindex counts it in.
+TEST(ForeignTables, ARecordPastTheCountIsKeptUntilReindexCountsItIn) {
+    TempDir dir;
+    const auto path = testing::make_station_table(dir, {"SP1A", "SP2B", "SP3C", "SP4D"});
+    std::string dbf = testing::read_file(path);
+    dbf[4] = 3;
+    testing::write_file(path, dbf);
+    const std::string mdx = testing::read_file(dir / "stacje/SP.MDX");
+
+    Table table = Table::open(path);
+    EXPECT_EQ(testing::callsigns_in_order(table),
+              (std::vector<std::string>{"SP1A", "SP2B", "SP3C"}));
+    EXPECT_FALSE(table.locate_case_insensitive(*table.find_tag("ZNAK"), 0, "SP4D"));
+    try {
+        table.append(testing::station(table, "SP5E"));
+        ADD_FAILURE() << "appended over a record past the count";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.code(), ErrorCode::HeaderCorrupt);
+        EXPECT_NE(std::string(e.what()).find("reindex"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(testing::read_file(path), dbf);
+    EXPECT_EQ(testing::read_file(dir / "stacje/SP.MDX"), mdx);
+
+    const ReindexReport report = reindex(path);
+    ASSERT_TRUE(report.count_restored);
+    EXPECT_EQ(*report.count_restored, std::make_pair(3u, 4u));
+    table.refresh();
     EXPECT_EQ(testing::callsigns_in_order(table),
               (std::vector<std::string>{"SP1A", "SP2B", "SP3C", "SP4D"}));
-    const auto findings = check(path);
-    for (const auto& f : findings) ADD_FAILURE() << f.text;
+    EXPECT_THROW(table.append(testing::station(table, "SP4D")), EDBEngineError);
+    EXPECT_EQ(table.append(testing::station(table, "SP5E")), 5u);
+    EXPECT_TRUE(check(path).empty());
 }
 
 }  // namespace
