@@ -159,7 +159,8 @@ std::string File::read_exact(uint64_t offset, size_t size) const {
 }
 
 void File::write_at(uint64_t offset, std::string_view data) {
-    io_faults::before_write(path_);
+    if (const int err = io_faults::before_write(path_))
+        throw_io(ErrorCode::WriteError, "Cannot write file", path_, err);
     size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
@@ -177,7 +178,8 @@ uint64_t File::size() const {
 }
 
 void File::truncate(uint64_t size) {
-    io_faults::before_write(path_);
+    if (const int err = io_faults::before_write(path_))
+        throw_io(ErrorCode::WriteError, "Cannot write file", path_, err);
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
         throw_io(ErrorCode::WriteError, "Cannot write file", path_, errno);
 }

@@ -1,11 +1,14 @@
 #include "engine/io_faults.h"
 
+#include <cerrno>
+
 namespace engine::io_faults {
 
 namespace {
 // Single-threaded engine: plain globals are enough for a test hook.
 std::optional<long> budget;
 long made = 0;
+std::optional<long> failing;  // counts down to the write that fails
 bool recording = false;
 std::vector<std::string> journal;
 }  // namespace
@@ -19,6 +22,10 @@ long writes_made() {
     return made;
 }
 
+void set_failing_write(std::optional<long> step) {
+    failing = step;
+}
+
 void start_recording() {
     journal.clear();
     recording = true;
@@ -29,13 +36,18 @@ std::vector<std::string> stop_recording() {
     return std::move(journal);
 }
 
-void before_write(const std::filesystem::path& file) {
+int before_write(const std::filesystem::path& file) {
     if (budget) {
         if (*budget <= 0) throw SimulatedCrash();
         --*budget;
     }
+    if (failing && (*failing)-- == 0) {
+        failing.reset();
+        return ENOSPC;
+    }
     ++made;
     if (recording) journal.push_back("write " + file.filename().string());
+    return 0;
 }
 
 void before_sync(const std::filesystem::path& file) {

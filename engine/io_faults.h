@@ -22,13 +22,18 @@ void set_write_budget(std::optional<long> steps);
 // Writes made since the budget was last set (counted with or without a limit).
 long writes_made();
 
+// Instead of a crash: the write numbered `step` (counting from 0, from now on) fails once with
+// ENOSPC, as on a full disk, and the writes after it go through again. nullopt: none fails.
+void set_failing_write(std::optional<long> step);
+
 // While recording, every write and sync is noted as "write NAME" or "sync NAME" (NAME: the
 // file's name without its folder), so tests can see the order in which data reaches the disk.
 void start_recording();
 std::vector<std::string> stop_recording();
 
 // Engine-internal: called before each write (and truncation) and each sync of a file.
-void before_write(const std::filesystem::path& file);
+// before_write returns the error number the write is to fail with, or 0.
+int before_write(const std::filesystem::path& file);
 void before_sync(const std::filesystem::path& file);
 
 }  // namespace engine::io_faults

@@ -35,12 +35,14 @@ std::filesystem::path make_station_table(const std::filesystem::path& dir,
         {"ZNAK", 'C', 11}, {"ADRES", 'C', 60}, {"IMIE", 'C', 10}, {"LOK", 'C', 6}, {"WOJ", 'C', 3}};
     engine::create(path, fields, engine::TagSpec{tag_name, "ZNAK", true});
     auto table = engine::Table::open(path);
+    engine::Table::WriteBatch batch(table);  // one sync, not one per station
     for (const auto& station : stations) {
         auto record = table.blank_record();
         record.set(0, station.callsign);
         record.set(1, station.address);
         table.append(record);
     }
+    batch.commit();
     return path;
 }
 
