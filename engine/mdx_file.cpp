@@ -154,6 +154,29 @@ void MdxFile::reopen() {
     read_headers();
 }
 
+MdxFile::HeaderState MdxFile::header_state() const {
+    HeaderState state{header_, header_image_, {}, file_pages_};
+    for (const Tag& tag : tags_) state.tags.push_back(tag.header);
+    return state;
+}
+
+void MdxFile::restore(const HeaderState& state) {
+    header_ = state.header;
+    header_image_ = state.header_image;
+    for (size_t i = 0; i < tags_.size() && i < state.tags.size(); ++i) {
+        tags_[i].header = state.tags[i];
+        encode_tag_header_state(tags_[i].header_image, tags_[i].header);
+    }
+    file_pages_ = state.file_pages;
+    cache_.clear();
+}
+
+std::string MdxFile::read_block(uint32_t page) {
+    std::string block(header_.block_bytes, '\0');
+    block.resize(file_.read_at(uint64_t{page} * kPageSize, block.data(), block.size()));
+    return block;
+}
+
 uint32_t MdxFile::allocate_block(size_t slot) {
     Tag& tag = tags_.at(slot);
     uint32_t page = 0;
@@ -196,7 +219,6 @@ void MdxFile::free_block(size_t slot, uint32_t page) {
 }
 
 void MdxFile::write_node(uint32_t page, std::string image) {
-    ++writes_;
     file_.write_at(uint64_t{page} * kPageSize, image);
     file_pages_ = std::max<uint64_t>(file_pages_, page + header_.block_pages);
     cache_.put(page, std::make_shared<const std::string>(std::move(image)));
@@ -204,7 +226,6 @@ void MdxFile::write_node(uint32_t page, std::string image) {
 
 void MdxFile::write_file_header() {
     encode_file_header_counts(header_image_, header_);
-    ++writes_;
     // Only the first 48 bytes change; the tag table stays as it is.
     file_.write_at(0, std::string_view(header_image_).substr(0, 48));
 }
@@ -212,7 +233,6 @@ void MdxFile::write_file_header() {
 void MdxFile::write_tag_header(size_t slot) {
     Tag& tag = tags_.at(slot);
     encode_tag_header_state(tag.header_image, tag.header);
-    ++writes_;
     file_.write_at(uint64_t{tag.entry.header_page} * kPageSize,
                    std::string_view(tag.header_image).substr(0, kPageSize));
 }

@@ -74,6 +74,24 @@ class MdxFile {
     void reopen();
     void clear_cache() { cache_.clear(); }
 
+    // The headers as held in memory, to go back to when a change fails half-way.
+    struct HeaderState {
+        FileHeader header;
+        std::string header_image;
+        std::vector<TagHeader> tags;
+        uint64_t file_pages = 0;
+    };
+    HeaderState header_state() const;
+    // Puts the in-memory headers back as they were (the caller writes them, and restores the
+    // blocks it changed) and drops every cached block.
+    void restore(const HeaderState& state);
+    // The block at `page` as the file holds it now; shorter when the page lies past its end.
+    std::string read_block(uint32_t page);
+    // Notes damage without throwing (a change that failed and could not be taken back).
+    void note_damage(const std::string& reason) {
+        if (!damage_) damage_ = reason;
+    }
+
     // Changes; the caller holds the index lock and writes in a crash-safe order.
     // A block for tag `slot`: the head of the free list, else a new one at the end. Only the
     // in-memory header changes; write_file_header() must follow before the block is linked.
@@ -87,8 +105,6 @@ class MdxFile {
     // file (after the index was rebuilt into a new file, they then find the new one).
     void announce_change();
     void sync() { file_.sync(); }
-    // Writes made through this object, to tell whether a change that failed touched the file.
-    uint64_t writes() const { return writes_; }
 
     // Notes the damage and throws IndexCorrupt.
     [[noreturn]] void corrupt(const std::string& reason);
@@ -106,7 +122,6 @@ class MdxFile {
     BlockCache cache_;
     uint64_t file_pages_ = 0;  // pages the file held when read, or has since we wrote
     std::optional<std::string> damage_;
-    uint64_t writes_ = 0;
 };
 
 }  // namespace engine::mdx

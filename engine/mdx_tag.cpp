@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/interrupt.h"
+#include "engine/io_faults.h"
 #include "engine/key_compare.h"
 
 namespace engine::mdx {
@@ -176,6 +177,8 @@ std::vector<PathStep> TreeWalker::insertion_path(std::string_view key, uint32_t 
 
 // The nodes of one path decoded for changing, and what became of them.
 struct TreeEditor::Change {
+    explicit Change(const MdxFile& file) : before(file.header_state()) {}
+    MdxFile::HeaderState before;  // as the headers were before the change allocated anything
     std::vector<PathStep> path;
     std::vector<Node> nodes;           // nodes[level], level 0 = root
     std::set<size_t> modified;         // levels to write back
@@ -247,23 +250,50 @@ void TreeEditor::remove_child(Change& c, size_t level, size_t child) {
 
 void TreeEditor::commit(Change& c, bool top_down) {
     const NodeGeometry& g = file_->tags()[slot_].geometry;
-    if (c.allocated) file_->write_file_header();  // page count before anything links a block
-    for (auto& [page, node] : c.created) file_->write_node(page, encode_node(node, g));
     std::vector<size_t> levels(c.modified.begin(), c.modified.end());
     if (!top_down) std::reverse(levels.begin(), levels.end());
-    for (size_t level : levels) {
-        const uint32_t page = c.path[level].page;
-        if (std::find(c.freed.begin(), c.freed.end(), page) != c.freed.end()) continue;
-        file_->write_node(page, encode_node(c.nodes[level], g));
+    // What every block to be written holds now, to put back if a write fails.
+    std::vector<std::pair<uint32_t, std::string>> originals;
+    auto keep = [&](uint32_t page) {
+        for (const auto& kept : originals)
+            if (kept.first == page) return;
+        originals.emplace_back(page, file_->read_block(page));
+    };
+    for (const auto& created : c.created) keep(created.first);
+    for (size_t level : levels) keep(c.path[level].page);
+    for (uint32_t page : c.freed) keep(page);
+
+    try {
+        if (c.allocated) file_->write_file_header();  // page count before a block is linked
+        for (auto& [page, node] : c.created) file_->write_node(page, encode_node(node, g));
+        for (size_t level : levels) {
+            const uint32_t page = c.path[level].page;
+            if (std::find(c.freed.begin(), c.freed.end(), page) != c.freed.end()) continue;
+            file_->write_node(page, encode_node(c.nodes[level], g));
+        }
+        for (uint32_t page : c.freed) file_->free_block(slot_, page);
+        if (!c.freed.empty()) file_->write_file_header();
+    } catch (const io_faults::SimulatedCrash&) {
+        throw;  // the process "died": nothing is put back
+    } catch (...) {
+        try {
+            for (auto it = originals.rbegin(); it != originals.rend(); ++it)
+                if (it->second.size() == g.block_bytes) file_->write_node(it->first, it->second);
+            file_->restore(c.before);
+            file_->write_file_header();
+        } catch (...) {
+            file_->note_damage("A change of tag " + file_->tags()[slot_].entry.name +
+                               " failed half-way and could not be taken back.");
+        }
+        file_->clear_cache();
+        throw;
     }
-    for (uint32_t page : c.freed) file_->free_block(slot_, page);
-    if (!c.freed.empty()) file_->write_file_header();
 }
 
 void TreeEditor::insert(std::string_view key_view, uint32_t recno) {
     const NodeGeometry& g = file_->tags()[slot_].geometry;
     const std::string key = normalized_key(key_view, g.key_length);
-    Change c;
+    Change c(*file_);
     c.path = TreeWalker(*file_, slot_).insertion_path(key, recno);
     for (const PathStep& step : c.path)
         c.nodes.push_back(decode_node(file_->node(slot_, step.page).view));
@@ -336,7 +366,7 @@ bool TreeEditor::erase(std::string_view key_view, uint32_t recno) {
     TreeWalker walker(*file_, slot_);
     if (!walker.seek(key, recno) || walker.recno() != recno || compare_keys(walker.key(), key) != 0)
         return false;
-    Change c;
+    Change c(*file_);
     c.path = walker.path();
     for (const PathStep& step : c.path)
         c.nodes.push_back(decode_node(file_->node(slot_, step.page).view));

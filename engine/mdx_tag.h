@@ -100,6 +100,8 @@ class TreeEditor {
     struct Change;
     void propagate_max(Change& change, size_t level, const std::string& key);
     void remove_child(Change& change, size_t level, size_t child);
+    // Writes the change; when a write fails, puts back what it had written (a change fails
+    // whole or not at all, as long as the file takes writes at all).
     void commit(Change& change, bool top_down);
 
     MdxFile* file_;

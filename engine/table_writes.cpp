@@ -235,23 +235,22 @@ uint32_t TableCore::append(const Record& record) {
                              {context()});
 
     const std::string header_bytes = dbf_.read_exact(DbfHeader::kDateOffset, 7);
-    std::string image = record.bytes();
-    image[0] = ' ';
-    image += DbfHeader::kEndOfFile;
-    dbf_.write_at(header_.record_offset(recno), image);
-    sync_table();
-    {
-        locks::ByteLock header_lock;
-        if (!header_lock.acquire(dbf_.fd(), locks::kBase, locks::Patience::Long))
-            throw EDBEngineError(ErrorCode::TableLocked, "Table locked by another user.",
-                                 {context()});
-        write_count(recno);
-    }
-    sync_table();
-    count_ = recno;
-
-    const uint64_t index_writes = mdx_ ? mdx_->writes() : 0;
     try {
+        std::string image = record.bytes();
+        image[0] = ' ';
+        image += DbfHeader::kEndOfFile;
+        dbf_.write_at(header_.record_offset(recno), image);
+        sync_table();
+        {
+            locks::ByteLock header_lock;
+            if (!header_lock.acquire(dbf_.fd(), locks::kBase, locks::Patience::Long))
+                throw EDBEngineError(ErrorCode::TableLocked, "Table locked by another user.",
+                                     {context()});
+            write_count(recno);
+        }
+        sync_table();
+        count_ = recno;
+
         for (size_t i = 0; i < tags_.size(); ++i) {
             mdx::TreeEditor editor(*mdx_, tags_[i].slot);
             // Entries for this key that point at deleted records or past the count are
@@ -268,16 +267,20 @@ uint32_t TableCore::append(const Record& record) {
     } catch (const io_faults::SimulatedCrash&) {
         throw;  // the process "died": nothing more happens
     } catch (const EDBEngineError& error) {
-        // The record without its key would be a station nobody finds: take it back.
+        // A record without its count or its key would be a station nobody finds, or one that
+        // turns up later although the user was told it was not added: take it back, and its
+        // keys if they went in (a tree change that fails puts itself back).
         std::vector<std::string> lines = error.lines();
         try {
             undo_append(recno, header_bytes);
+            for (size_t i = 0; i < tags_.size(); ++i)
+                if (mdx::TreeEditor(*mdx_, tags_[i].slot).erase(keys[i], recno))
+                    update.touched(tags_[i].slot);
+            update.finish();
             lines.push_back("The record was not added.");
-            if (mdx_ && mdx_->writes() != index_writes)
-                lines.push_back("The index may hold a leftover entry; reindex removes it.");
         } catch (const EDBEngineError&) {
             lines.push_back("Record " + std::to_string(recno) +
-                            " was written without its key; reindex adds the key.");
+                            " may be left in the table or its index; reindex mends both.");
         }
         throw EDBEngineError(error.code(), std::move(lines));
     }
