@@ -7,18 +7,7 @@
 set -uo pipefail
 build=$1 prefix=$2
 
-for cmd in Xvfb xdotool cmp md5sum; do
-  command -v "$cmd" >/dev/null || { echo "missing $cmd (scripts/install-deps installs it)"; exit 1; }
-done
-
-work=$(mktemp -d /tmp/eterspis-launch.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../e2e/session.sh" launch Xvfb xdotool cmp md5sum
 case_name=setup
 fail() {
   echo "FAIL: $case_name: $*"
@@ -33,11 +22,7 @@ program=$(readlink -f "$root/bin/eterspis")
 tool=$root/bin/eterspis-table
 sample=$root/share/eterspis/stacje
 
-exec 5<> <(:)
-Xvfb -displayfd 5 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset >/dev/null 2>&1 &
-pids+=($!)
-read -r -t 10 display <&5 || fail "Xvfb did not start"
-export DISPLAY=":$display"
+private_display || fail "Xvfb did not start"
 
 # Starts the launcher with only the environment given (NAME=VALUE...) from folder $work, waits
 # for a window captioned $window, checks the program runs in $folder and ends it.
