@@ -20,7 +20,8 @@ void print_tool_help(std::ostream& out) {
         out << std::string(head.size() < 40 ? 40 - head.size() : 1, ' ') << c.summary << '\n';
     }
     out << "\n"
-        << kProgram << " COMMAND --help shows the details of one command.\n"
+        << kProgram << " COMMAND --help shows the details of one command;\n"
+        << kProgram << " --version shows the version.\n"
         << "Exit codes: 0 done, 1 rows rejected / findings / not found, 2 error.\n";
 }
 
@@ -67,6 +68,10 @@ int run_tool(const std::vector<std::string>& args, Console& console) {
     const std::string& name = args.front();
     if (name == "--help" || name == "-h" || name == "help") {
         print_tool_help(console.out);
+        return kExitOk;
+    }
+    if (name == "--version") {
+        console.out << kProgram << " " << ETERSPIS_VERSION << '\n';
         return kExitOk;
     }
     const Command* command = nullptr;

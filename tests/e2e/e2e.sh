@@ -5,18 +5,7 @@
 set -uo pipefail
 case_name=$1 program=$2 tool=$3
 
-for cmd in Xvfb xdotool xwininfo xprop setxkbmap openbox wmctrl; do
-  command -v "$cmd" >/dev/null || { echo "missing $cmd (scripts/install-deps installs it)"; exit 1; }
-done
-
-work=$(mktemp -d /tmp/eterspis-e2e.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/session.sh" e2e Xvfb xdotool xwininfo xprop setxkbmap openbox wmctrl
 fail() {
   echo "FAIL: $*"
   [ -f "$work/app.err" ] && sed 's/^/  app: /' "$work/app.err"
@@ -25,12 +14,7 @@ fail() {
   exit 1
 }
 
-# A display of our own: Xvfb picks a free number and tells it on a descriptor.
-exec 5<> <(:)
-Xvfb -displayfd 5 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset >/dev/null 2>&1 &
-pids+=($!)
-read -r -t 10 display <&5 || fail "Xvfb did not start"
-export DISPLAY=":$display"
+private_display || fail "Xvfb did not start"
 setxkbmap pl || fail "setxkbmap"
 openbox >/dev/null 2>&1 &
 pids+=($!)

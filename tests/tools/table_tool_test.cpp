@@ -106,6 +106,13 @@ TEST(TableToolHelp, ListsEveryCommandAndExplainsEach) {
     }
 }
 
+TEST(TableToolVersion, TellsTheProjectVersion) {
+    auto run = run_tool({"--version"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, std::string("eterspis-table ") + ETERSPIS_VERSION + "\n");
+    EXPECT_EQ(run.err, "");
+}
+
 TEST(TableToolArguments, MistakesGiveOneLineAndExitTwo) {
     const Args cases[] = {
         {},

@@ -1,0 +1,27 @@
+# Sourced by the shell tests that start the program in a real window:
+#   source session.sh NAME COMMAND...
+# Checks that each COMMAND is installed; gives a scratch folder $work (/tmp/eterspis-NAME.*) and
+# a list $pids of background processes, both cleaned up when the test ends; and
+# private_display, which starts an Xvfb of the test's own and exports DISPLAY.
+for cmd in "${@:2}"; do
+  command -v "$cmd" >/dev/null || { echo "missing $cmd (scripts/install-deps installs it)"; exit 1; }
+done
+
+work=$(mktemp -d "/tmp/eterspis-$1.XXXXXX")
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display number and tells it on a descriptor. Fails when it does not start.
+private_display() {
+  exec 5<> <(:)
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset >/dev/null 2>&1 &
+  pids+=($!)
+  local display
+  read -r -t 10 display <&5 || return 1
+  export DISPLAY=":$display"
+}
