@@ -88,30 +88,46 @@ bool IndexCursor::move(Direction direction) {
     // Others may have changed the index since the last move: then the path is stale.
     table_->revalidate(tag_);
     const bool forward = direction == Direction::Forward;
-    if (state_->generation == table_->generation()) {
-        State s = *state_;
-        if (!(forward ? s.walker.next() : s.walker.prior()) || !skip_dead(s, direction))
-            return false;
-        current_ = s.walker.entry();
-        *state_ = std::move(s);
+    if (state_->generation != table_->generation()) {
+        // The index changed: find our entry again (or where it was) instead of trusting the
+        // path.
+        *state_ = State{mdx::TreeWalker(table_->index(), tag_.slot), table_->generation()};
+        mdx::TreeWalker& walker = state_->walker;
+        const bool found = walker.seek(current_->key_bytes, current_->recno);
+        bool moved = false;
+        if (forward) {
+            // When our entry is gone the walker already stands on the one after it.
+            const bool same = found && walker.recno() == current_->recno &&
+                              compare_keys(walker.key(), current_->key_bytes) == 0;
+            moved = found && (!same || walker.next());
+        } else {
+            moved = found ? walker.prior() : walker.last();
+        }
+        if (moved && skip_dead(*state_, direction)) {
+            current_ = walker.entry();
+            return true;
+        }
+        stand_on_current();
+        return false;
+    }
+    // The walk goes on in place: copying it for each step would cost as much as the walk.
+    mdx::TreeWalker& walker = state_->walker;
+    if ((forward ? walker.next() : walker.prior()) && skip_dead(*state_, direction)) {
+        current_ = walker.entry();
         return true;
     }
-    // The index changed: find our entry again (or where it was) instead of trusting the path.
+    // Nothing more that way: the walker goes back to our entry for the next move.
+    stand_on_current();
+    return false;
+}
+
+void IndexCursor::stand_on_current() {
+    // Where the entry is gone and nothing follows it, the last entry is the nearest.
     State s{mdx::TreeWalker(table_->index(), tag_.slot), table_->generation()};
-    const bool found = s.walker.seek(current_->key_bytes, current_->recno);
-    if (forward) {
-        if (!found) return false;
-        const bool same = s.walker.recno() == current_->recno &&
-                          compare_keys(s.walker.key(), current_->key_bytes) == 0;
-        // When our entry is gone the walker already stands on the one after it.
-        if (same && !s.walker.next()) return false;
-    } else {
-        if (!(found ? s.walker.prior() : s.walker.last())) return false;
-    }
-    if (!skip_dead(s, direction)) return false;
-    current_ = s.walker.entry();
-    *state_ = std::move(s);
-    return true;
+    if (s.walker.seek(current_->key_bytes, current_->recno) || s.walker.last())
+        *state_ = std::move(s);
+    else
+        state_.reset();
 }
 
 }  // namespace engine

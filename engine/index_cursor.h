@@ -52,6 +52,8 @@ class IndexCursor {
 
     bool skip_dead(State& state, Direction direction);
     bool move(Direction direction);
+    // Puts the walker back on the current entry (after a move that found nothing).
+    void stand_on_current();
 
     detail::TableCore* table_;
     TagHandle tag_;

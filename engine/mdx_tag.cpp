@@ -20,10 +20,12 @@ void TreeWalker::clear() {
     refs_.clear();
 }
 
-void TreeWalker::count_leaf() {
-    if (++leaves_seen_ > file_->block_limit())
-        file_->corrupt("Tag " + file_->tags()[slot_].entry.name +
-                       ": the tree leads in a loop or its branches share blocks.");
+void TreeWalker::count_leaf(uint32_t page) {
+    if (!leaves_seen_.insert(page).second || leaves_seen_.size() > file_->block_limit())
+        file_->corrupt("Tag " + file_->tags()[slot_].entry.name + ": leaf page " +
+                       std::to_string(page) +
+                       " is reached twice in one walk (the tree leads in a loop or its "
+                       "branches share blocks).");
     poll_interrupt();
 }
 
@@ -42,7 +44,7 @@ void TreeWalker::descend_edge(uint32_t page, Edge edge) {
             const uint32_t n = ref.view.count();
             path_.push_back({page, edge == Edge::Left || n == 0 ? 0 : n - 1});
             refs_.push_back(std::move(ref));
-            count_leaf();
+            count_leaf(page);
             return;
         }
         const size_t child = edge == Edge::Left ? 0 : ref.view.child_count() - 1;
@@ -72,7 +74,7 @@ void TreeWalker::descend_to(std::string_view key, uint32_t recno) {
             }
             path_.push_back({page, lo});
             refs_.push_back(std::move(ref));
-            count_leaf();
+            count_leaf(page);
             return;
         }
         // First separator not less than the key; past all of them, the right-most child.

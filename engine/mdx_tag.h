@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/mdx_file.h"
@@ -24,11 +25,11 @@ constexpr size_t kMaxDepth = 40;
 // Walks the entries of one tag in key order, every entry included (live or not). Keeps the
 // root-to-leaf path, because leaves have no sibling links.
 //
-// A walk is bounded by the number of blocks in the file: an honest tree shows each leaf once
-// to a walk in one direction, so a walk that meets more leaves than the file has blocks is
-// going round a damaged tree (a loop, or branches that share their children) and ends in an
-// IndexCorrupt error, never a hang. The count starts when the walker is positioned and when it
-// turns round; steps in one direction share it, however many calls they take.
+// A walk never hangs on a damaged tree: an honest tree shows each leaf once to a walk in one
+// direction, so a walk that reaches a leaf twice, or meets more leaves than the file has
+// blocks, is going round a loop or along branches that share their children, and ends in an
+// IndexCorrupt error. A walk starts when the walker is positioned and when it turns round;
+// steps in one direction belong to it, however many calls they take.
 class TreeWalker {
   public:
     TreeWalker(MdxFile& file, size_t slot) : file_(&file), slot_(slot) {}
@@ -59,12 +60,12 @@ class TreeWalker {
     // From the current leaf to the next (or previous) leaf that has entries.
     bool step_leaf(bool forward);
     NodeRef node(uint32_t page);
-    void count_leaf();
+    void count_leaf(uint32_t page);
 
     void clear();
     const NodeView& leaf() const { return refs_.back().view; }
     // A new walk (positioning), or a step that may begin one (turning round).
-    void start_walk() { leaves_seen_ = 0; }
+    void start_walk() { leaves_seen_.clear(); }
     void turn(bool forward);
 
     MdxFile* file_;
@@ -73,7 +74,8 @@ class TreeWalker {
     // The nodes of the path as they were read, so that a walk goes on over the same branches
     // even when the cache has dropped them meanwhile.
     std::vector<NodeRef> refs_;
-    uint32_t leaves_seen_ = 0;  // in this walk, against MdxFile::block_limit()
+    std::unordered_set<uint32_t> leaves_seen_;  // in this walk
+
     enum class Heading { None, Forward, Backward } heading_ = Heading::None;
 };
 

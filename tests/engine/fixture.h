@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +55,13 @@ IndexShape index_shape(const std::filesystem::path& mdx);
 
 // What check() reports as faults (leaving out notes that tell of a sound table).
 std::vector<Finding> faults(const std::filesystem::path& table);
+
+// Runs `body` in a child process that has given up root for user and group 65534 (nobody),
+// without supplementary groups, and returns what `body` returned; 100 when the child could not
+// drop root, -1 when it did not end normally. Root may write any file, so what a user who may
+// not is told can only be seen this way.
+int run_as_nobody(const std::function<int()>& body);
+constexpr uid_t kNobody = 65534;
 
 // Raw file bytes, and writing them back (for damaging files on purpose).
 std::string read_file(const std::filesystem::path& path);

@@ -1,10 +1,8 @@
 // A table that may only be read opens for reading: browsing and searching work and every write
 // is refused with an engine error. Tests run as root, who may write anything, so the table is
 // opened by a child process that has given up root for an unprivileged user.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/engine_error.h"
@@ -60,20 +58,11 @@ TEST(ReadOnlyTable, OpensForReadingAndRefusesEveryWrite) {
     for (const auto& p : {dir.path(), dir / "stacje"}) ::chmod(p.c_str(), 0755);
     for (const auto& p : {path, dir / "stacje/SP.MDX"}) ::chmod(p.c_str(), 0644);
 
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        constexpr uid_t kNobody = 65534;
-        if (::getuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-             ::setresuid(kNobody, kNobody, kNobody) != 0))
-            ::_exit(100);
+    const int failures = testing::run_as_nobody([&] {
         if (::getuid() != 0) ::chmod(path.c_str(), 0444);  // not root: our own file, read-only
-        ::_exit(use_table_unprivileged(path));
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "failures (bits): " << WEXITSTATUS(status);
+        return use_table_unprivileged(path);
+    });
+    EXPECT_EQ(failures, 0) << "failures (bits): " << failures;
     EXPECT_EQ(testing::read_file(path) + testing::read_file(dir / "stacje/SP.MDX"), before);
 }
 
