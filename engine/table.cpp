@@ -79,6 +79,14 @@ void Table::refresh() {
     core_->refresh();
 }
 
+Table::ReadScope::ReadScope(Table& table) : core_(table.core_.get()) {
+    core_->begin_read_scope();
+}
+
+Table::ReadScope::~ReadScope() {
+    core_->end_read_scope();
+}
+
 Table::WriteBatch::WriteBatch(Table& table) : core_(table.core_.get()) {
     core_->begin_batch();
 }

@@ -99,6 +99,20 @@ class Table {
     // Drops every cached header and index page, so the next reads see what others wrote.
     void refresh();
 
+    // Groups the reads of one operation (filling or moving a window of records, a search): the
+    // files are checked for others' changes once, at the first read that uses the cache,
+    // instead of before every step. Nestable; must not outlive its table.
+    class ReadScope {
+      public:
+        explicit ReadScope(Table& table);
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+        ~ReadScope();
+
+      private:
+        detail::TableCore* core_;
+    };
+
     // Groups many writes, for imports: while it lives the table holds its append and index
     // locks (other writers wait, then fail), and the files are synced once at the end instead
     // of after every write. The writes keep their crash-safe order; what a crash loses is at

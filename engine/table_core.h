@@ -61,8 +61,13 @@ class TableCore {
     // Changes whenever the index may have changed (our writes, refresh, others' writes seen).
     uint64_t generation() const { return generation_; }
     // Before a read that uses cached index blocks: drops what is cached when another writer
-    // changed the tag since it was read (one small read of the tag header).
+    // changed the tag since it was read (one small read of the tag header). Inside a read
+    // scope only the first call checks.
     void revalidate(const TagHandle& tag);
+    void begin_read_scope() { ++read_scopes_; }
+    void end_read_scope() {
+        if (--read_scopes_ == 0) checked_in_scope_ = false;
+    }
 
     std::optional<Entry> locate_case_insensitive(const TagHandle& tag, size_t field,
                                                  std::string_view utf8_text);
@@ -150,6 +155,8 @@ class TableCore {
     std::unique_ptr<Batch> batch_;
     uint64_t generation_ = 1;
     uint32_t verified_last_ = 0;  // record count at which the last record's keys were checked
+    int read_scopes_ = 0;
+    bool checked_in_scope_ = false;
 };
 
 // The production index file beside a table: same base name, extension MDX in any letter case.

@@ -51,6 +51,7 @@ bool RecordWindow::fill_from(engine::IndexCursor at, int target) {
 }
 
 bool RecordWindow::fill_first() {
+    engine::Table::ReadScope scope(table_);
     auto c = table_.cursor(tag_);
     if (!c.first()) {
         clear();
@@ -60,6 +61,7 @@ bool RecordWindow::fill_first() {
 }
 
 bool RecordWindow::fill_last() {
+    engine::Table::ReadScope scope(table_);
     auto c = table_.cursor(tag_);
     if (!c.last()) {
         clear();
@@ -69,6 +71,7 @@ bool RecordWindow::fill_last() {
 }
 
 bool RecordWindow::fill_around(const engine::Entry& anchor, int target_row) {
+    engine::Table::ReadScope scope(table_);
     auto c = table_.cursor(tag_);
     if (!c.seek(anchor)) {
         clear();
@@ -94,6 +97,7 @@ engine::IndexCursor& RecordWindow::tail() {
 }
 
 bool RecordWindow::step_forward(int& shift) {
+    engine::Table::ReadScope scope(table_);
     shift = 0;
     if (rows_.empty()) return false;
     if (active_ < size() - 1) {
@@ -113,6 +117,7 @@ bool RecordWindow::step_forward(int& shift) {
 }
 
 bool RecordWindow::step_backward(int& shift) {
+    engine::Table::ReadScope scope(table_);
     shift = 0;
     if (rows_.empty()) return false;
     if (active_ > 0) {

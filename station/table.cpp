@@ -280,6 +280,7 @@ bool TTable::Locate(std::string_view key_fields, std::string_view key_value,
                     TLocateOptions options) {
     CheckBrowseMode();
     TField& field = FieldByName(key_fields);
+    engine::Table::ReadScope scope(*file_);  // the search and the window around what it finds
     std::optional<engine::Entry> found;
     if (options == loCaseInsensitive) {
         // The search the program makes: the engine scans the index's keys.
