@@ -165,6 +165,30 @@ TEST_P(CutShortWrites, LeaveATableThatOpensIsCheckedAndIsRepaired) {
 INSTANTIATE_TEST_SUITE_P(Crash, CutShortWrites, ::testing::ValuesIn(kCrashCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each file is synced before the next one that depends on it is written: the record and its
+// end-of-file mark, then the count, then the index.
+TEST(CutShortWrites, WritesReachTheDiskInTheStatedOrder) {
+    TempDir dir;
+    const auto path = dir / "stacje/sp.dbf";
+    small_table(path, {"SP1", "SP2"});
+    Table table = Table::open(path);
+    const auto recorded = [&](const std::function<void()>& write) {
+        io_faults::start_recording();
+        write();
+        return io_faults::stop_recording();
+    };
+    using Journal = std::vector<std::string>;
+    EXPECT_EQ(recorded([&] { table.append(testing::station(table, "SP3")); }),
+              (Journal{"write sp.dbf", "sync sp.dbf", "write sp.dbf", "sync sp.dbf", "write SP.MDX",
+                       "write SP.MDX", "write SP.MDX", "sync SP.MDX"}));
+    EXPECT_EQ(recorded([&] { table.update(1, table.read(1), testing::station(table, "SP4")); }),
+              (Journal{"write sp.dbf", "sync sp.dbf", "write SP.MDX", "write SP.MDX",
+                       "write SP.MDX", "write SP.MDX", "sync SP.MDX"}));
+    EXPECT_EQ(recorded([&] { table.remove(2); }),
+              (Journal{"write sp.dbf", "sync sp.dbf", "write SP.MDX", "write SP.MDX",
+                       "write SP.MDX", "sync SP.MDX"}));
+}
+
 TEST(CutShortWrites, CheckReportsTheDisagreementsACutLeaves) {
     // A key update cut after its record write: the record holds the new key, the index the
     // old one.

@@ -248,5 +248,18 @@ TEST(OpenTable, OpeningWritesNothing) {
     EXPECT_EQ(testing::read_file(dir / "stacje/SP.MDX"), mdx);
 }
 
+// Some writers leave the end-of-file byte off (it is optional for readers): every whole record
+// still counts.
+TEST(OpenTable, ATableWithoutTheEndOfFileByteOpensWithEveryRecord) {
+    TempDir dir;
+    const auto path = testing::make_station_table(dir, {"SP9ABC", "SQ5XYZ", "SR1A"});
+    truncate_to(path, 193 + 3 * 91);
+    Table table = Table::open(path);
+    EXPECT_EQ(table.record_count(), 3u);
+    EXPECT_EQ(testing::callsigns_in_order(table),
+              (std::vector<std::string>{"SP9ABC", "SQ5XYZ", "SR1A"}));
+    EXPECT_FALSE(table.read_only());
+}
+
 }  // namespace
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/table.h"
+#include "engine/table_admin.h"
 #include "fixture.h"
 
 namespace engine {
@@ -58,6 +59,30 @@ TEST_F(Search, FirstInTagOrderWinsAmongCaseVariants) {
     EXPECT_EQ(found("Sp9XyZ"), "SP9XYZ");
     table_->remove(3);
     EXPECT_EQ(found("SP9XYZ"), "sp9xyz");
+}
+
+// Some writers pad keys with NULs instead of blanks; such a key is the blank-padded one.
+TEST_F(Search, AKeyPaddedWithNulsCompareswalksAndSearchesLikeTheBlankPaddedOne) {
+    const auto mdx = dir_ / "stacje/SP.MDX";
+    std::string index = testing::read_file(mdx);
+    const std::string blank_padded = table_->key_of(tag_, table_->read(5));  // SP9AB
+    const size_t at = index.find(blank_padded);
+    ASSERT_NE(at, std::string::npos);
+    index.replace(at + 5, 6, std::string(6, '\0'));
+    testing::write_file(mdx, index);
+    table_->refresh();
+
+    const std::vector<std::string> all = {"HF0POL*", "SP9AB",   "SP9ABC", "SP9ABC/P",
+                                          "SP9XYZ",  "SQ5ŻÓŁW", "sp9xyz"};
+    EXPECT_EQ(testing::callsigns_in_order(*table_), all);
+    EXPECT_EQ(testing::callsigns_in_reverse(*table_), all);
+    EXPECT_EQ(found("sp9ab"), "SP9AB");
+    IndexCursor cursor = table_->cursor(tag_);
+    ASSERT_TRUE(cursor.seek({blank_padded, 5}));
+    EXPECT_EQ(cursor.entry().recno, 5u);
+    // Its key is found for a change too: no entry is left behind.
+    table_->update(5, table_->read(5), testing::station(*table_, "SP9AA"));
+    EXPECT_TRUE(check(path_).empty());
 }
 
 TEST_F(Search, EmptyTextMatchesABlankKey) {

@@ -2,6 +2,8 @@
 // that a refused write leaves both files exactly as they were.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/engine_error.h"
 #include "engine/table.h"
 #include "engine/table_admin.h"
@@ -80,6 +82,23 @@ TEST_F(UniqueTag, UpdateWithTheSameKeyLeavesTheIndexAlone) {
     table_->unlock_record(2);
     EXPECT_EQ(testing::read_file(dir_ / "stacje/SP.MDX"), index_before);
     EXPECT_EQ(Table::open(path_).read(2).get(1), "ul. Nowa 1, 00-001 Warszawa");
+}
+
+// Other programs learn of a change from the tag's change counter (byte 20 of its header).
+TEST_F(UniqueTag, EveryKeyChangeBumpsTheTagsChangeCounter) {
+    const auto counter = [&] {
+        return static_cast<uint8_t>(testing::read_file(dir_ / "stacje/SP.MDX")[2048 + 20]);
+    };
+    const std::function<void()> writes[] = {
+        [&] { table_->append(testing::station(*table_, "SR1NEW")); },
+        [&] { table_->update(2, table_->read(2), testing::station(*table_, "SQ5ABC")); },
+        [&] { table_->remove(3); },
+    };
+    for (const auto& write : writes) {
+        const uint8_t before = counter();
+        write();
+        EXPECT_EQ(counter(), static_cast<uint8_t>(before + 1));
+    }
 }
 
 TEST_F(UniqueTag, UpdatedKeyMovesTheRecordInTagOrder) {

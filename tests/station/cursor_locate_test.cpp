@@ -47,6 +47,8 @@ TEST(CursorLocate, OtherOptionSets) {
         {"SP3c", 0, "SP3c"},
         {"sp3c", 0, nullptr},
         {"SQ9", loPartialKey, "SQ9ŻÓŁW"},
+        {"SQ9", 0, nullptr},  // a beginning is no match unless partial keys are asked for
+        {"sq9żó", loCaseInsensitive, nullptr},
         {"sq9żó", loPartialKey, nullptr},
         {"sq9żó", loPartialKey | loCaseInsensitive, "SQ9ŻÓŁW"},
         {"SR", loPartialKey, "SR5E"},
