@@ -126,6 +126,10 @@ class Backend {
     // without a deadline it waits for an event. Timers are nothing but deadlines passed here.
     // The headless backend never blocks: with nothing queued it returns nothing at once.
     virtual std::optional<Event> wait_event(std::optional<TimePoint> deadline) = 0;
+    // True while a request to end the program (SIGTERM, the end of the session) waits to be
+    // handed out as a QuitRequestEvent. Safe to ask at any time, also deep inside long work,
+    // which can then stop early.
+    virtual bool quit_pending() const = 0;
 
     virtual std::string clipboard_text() = 0;
     virtual void set_clipboard_text(std::string_view utf8) = 0;

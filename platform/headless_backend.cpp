@@ -1,5 +1,7 @@
 #include "platform/headless_backend.h"
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace platform {
@@ -124,6 +126,12 @@ bool HeadlessBackend::blocked_by_modal(WindowId id) const {
         if (other.modal_owner == id && other.visible) return true;
     }
     return false;
+}
+
+bool HeadlessBackend::quit_pending() const {
+    return std::any_of(queue_.begin(), queue_.end(), [](const Event& event) {
+        return std::holds_alternative<QuitRequestEvent>(event);
+    });
 }
 
 std::optional<Event> HeadlessBackend::wait_event(std::optional<TimePoint> /*deadline*/) {

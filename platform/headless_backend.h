@@ -46,6 +46,7 @@ class HeadlessBackend : public Backend {
     // Pops the next queued event; never blocks and never moves the clock. Input for a window
     // that has a visible modal box is dropped.
     std::optional<Event> wait_event(std::optional<TimePoint> deadline) override;
+    bool quit_pending() const override;
     std::string clipboard_text() override { return clipboard_; }
     void set_clipboard_text(std::string_view utf8) override { clipboard_ = utf8; }
     void set_cursor(CursorShape shape) override { cursor_ = shape; }

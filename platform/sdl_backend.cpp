@@ -415,6 +415,10 @@ void SdlBackend::Impl::recentre_framed_windows() {
     }
 }
 
+bool SdlBackend::quit_pending() const {
+    return quit_signalled != 0;
+}
+
 std::optional<Event> SdlBackend::wait_event(std::optional<TimePoint> deadline) {
     for (;;) {
         impl_->recentre_framed_windows();

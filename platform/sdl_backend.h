@@ -31,6 +31,7 @@ class SdlBackend : public Backend {
     void present(WindowId window, const PixelView& frame) override;
     TimePoint now() const override;
     std::optional<Event> wait_event(std::optional<TimePoint> deadline) override;
+    bool quit_pending() const override;
     std::string clipboard_text() override;
     void set_clipboard_text(std::string_view utf8) override;
     void set_cursor(CursorShape shape) override;

@@ -233,6 +233,9 @@ void TApplication::RepaintForms() {
 void TApplication::HandleException(std::exception_ptr error) {
     for (TForm* f : forms_) f->CancelCapture();
     CancelHint();
+    // The program is asked to end (and work may have stopped early for it): nobody waits for a
+    // report any more, and the loop ends at the request.
+    if (backend_.quit_pending()) return;
     // An error raised while reports are already open on top of each other (say, a box that
     // cannot be drawn) would open boxes without end: past a few it leaves the guard instead.
     if (reporting_ >= kMaxNestedReports) std::rethrow_exception(error);

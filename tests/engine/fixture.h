@@ -63,6 +63,10 @@ std::vector<Finding> faults(const std::filesystem::path& table);
 int run_as_nobody(const std::function<int()>& body);
 constexpr uid_t kNobody = 65534;
 
+// Rebuilds a one-leaf index as a chain of branches whose every pointer leads to the block
+// below (no loop, but a walk along every branch would meet the one leaf 63^5 times).
+void share_subtrees(const std::filesystem::path& mdx);
+
 // Raw file bytes, and writing them back (for damaging files on purpose).
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);

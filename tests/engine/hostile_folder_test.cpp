@@ -11,7 +11,6 @@
 #include "engine/byte_order.h"
 #include "engine/engine_error.h"
 #include "engine/interrupt.h"
-#include "engine/mdx_node.h"
 #include "engine/table.h"
 #include "engine/table_admin.h"
 #include "fixture.h"
@@ -193,45 +192,10 @@ TEST(SparseTable, CheckReportsTheHolesWithLittleMemoryAndReindexRefuses) {
     }
 }
 
-// Branches whose children all lead to the same block: no loop, but a walk along every branch
-// would meet the one leaf 63^5 times.
-void share_subtrees(const fs::path& mdx_path) {
-    std::string mdx = testing::read_file(mdx_path);
-    const uint32_t root = get_u32(mdx, 2048);
-    uint32_t page_count = get_u32(mdx, 32);
-    const mdx::NodeGeometry g{1024, 11, 16, 63};
-    // The root's leaf moves to a block of its own; the root becomes the top of a chain of
-    // branches whose every pointer leads one level down.
-    const uint32_t leaf = page_count;
-    mdx.resize(size_t{page_count + 2} * 512);
-    mdx.replace(size_t{leaf} * 512, 1024, mdx.substr(size_t{root} * 512, 1024));
-    page_count += 2;
-    std::string greatest = mdx.substr(size_t{leaf} * 512 + 8 + 2 * 16 + 4, 11);
-    uint32_t below = leaf;
-    for (int level = 0; level < 5; ++level) {
-        mdx::Node branch;
-        branch.leaf = false;
-        for (int i = 0; i < 62; ++i) branch.items.push_back({below, greatest});
-        branch.right = below;
-        const uint32_t page = page_count;
-        mdx.resize(size_t{page_count + 2} * 512);
-        mdx.replace(size_t{page} * 512, 1024, mdx::encode_node(branch, g));
-        page_count += 2;
-        below = page;
-    }
-    mdx::Node top;
-    top.leaf = false;
-    for (int i = 0; i < 62; ++i) top.items.push_back({below, greatest});
-    top.right = below;
-    mdx.replace(size_t{root} * 512, 1024, mdx::encode_node(top, g));
-    put_u32(mdx, 32, page_count);
-    testing::write_file(mdx_path, mdx);
-}
-
 TEST(SharedSubtrees, WalksSearchesAndWritesEndInAnErrorInsteadOfGoingRound) {
     TempDir dir;
     const auto path = testing::make_station_table(dir, {"SP1A", "SP2B", "SP3C"});
-    share_subtrees(dir / "stacje/SP.MDX");
+    testing::share_subtrees(dir / "stacje/SP.MDX");
     Table table = Table::open(path);
     Table writer = Table::open(path);
     const TagHandle tag = *table.find_tag("ZNAK");

@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "engine/engine_error.h"
+#include "fixture.h"
 #include "platform/headless_backend.h"
 #include "station_fixture.h"
 #include "ui/error_text.h"
@@ -84,7 +85,8 @@ TEST(Startup, ClosingTheWindowEndsWithCode0) {
     EXPECT_GE(backend.queued_events(), 2u);  // the typed text is still waiting
 }
 
-// SIGTERM and the end of the desktop session arrive as a quit request.
+// SIGTERM and the end of the desktop session arrive as a quit request. One that comes while
+// the table opens ends the start there, without a report.
 TEST(Startup, QuitRequestEndsWithCode0) {
     station::testing::TempDir dir;
     station::testing::make_station_table(dir.path(), {{"SP9ABC"}});
@@ -93,7 +95,43 @@ TEST(Startup, QuitRequestEndsWithCode0) {
     backend.request_quit();
     backend.type_text(1, "S");
     EXPECT_EQ(app::RunProgram(backend, "eterspis"), 0);
+    EXPECT_TRUE(backend.shown.empty());
     EXPECT_GE(backend.queued_events(), 1u);
+}
+
+// A quit request that comes while the engine works through the table (here: a search) stops
+// that work at once; the error it leaves is not reported to anybody.
+TEST(Startup, QuitRequestStopsASearchWithoutAReport) {
+    station::testing::TempDir dir;
+    station::testing::make_station_table(dir.path(), {{"SP9ABC"}, {"SQ5XYZ"}});
+    WorkingDirectory cwd(dir.path());
+    // The request comes as Enter is handed out, so it waits while the search runs.
+    struct QuitAtEnter : RecordingBackend {
+        std::optional<platform::Event> wait_event(
+            std::optional<platform::TimePoint> deadline) override {
+            auto event = RecordingBackend::wait_event(deadline);
+            if (const auto* key = event ? std::get_if<platform::KeyEvent>(&*event) : nullptr;
+                key && key->key == platform::VK_RETURN && key->down)
+                request_quit();
+            return event;
+        }
+    } backend;
+    backend.type_text(1, "SP0NONE");
+    backend.press_key(1, platform::VK_RETURN);
+    EXPECT_EQ(app::RunProgram(backend, "eterspis"), 0);
+    EXPECT_EQ(backend.shown, (std::vector<std::string>{"ETERSPIS"}));
+}
+
+// An index whose branches share blocks would make the first page of stations go round; the
+// start reports it as damage.
+TEST(Startup, AnIndexWhoseBranchesShareBlocksFailsTheStart) {
+    station::testing::TempDir dir;
+    station::testing::make_station_table(dir.path(), {{"SP9ABC"}, {"SQ5XYZ"}});
+    engine::testing::share_subtrees(dir.path() / "stacje/SP.MDX");
+    WorkingDirectory cwd(dir.path());
+    RecordingBackend backend;
+    EXPECT_EQ(app::RunProgram(backend, "eterspis"), 1);
+    EXPECT_EQ(backend.shown, (std::vector<std::string>{"Application Error"}));
 }
 
 }  // namespace
