@@ -28,8 +28,9 @@ const std::vector<Command>& all_commands() {
          "cells. The cells are exact, so the file imports back as it was; on a terminal, control\n"
          "characters are shown escaped (\\x1B).\n"
          "Every live station goes out: should the index have lost some, they follow the others\n"
-         "in record order, each is named on standard error and the exit code is 1\n"
-         "(eterspis-table reindex TABLE then repairs the index).\n"
+         "in record order, each is named on standard error (the first thousand; a closing line\n"
+         "counts them all) and the exit code is 1 (eterspis-table reindex TABLE then repairs\n"
+         "the index).\n"
          "--spreadsheet: for opening in a spreadsheet program, which would run a cell that\n"
          "begins with =, +, -, @, a tab or a carriage return as a formula: such cells get a '\n"
          "before them and show as text. Do not import such a file back: the ' would be kept.\n",

@@ -11,6 +11,13 @@
 #include "tools/table_access.h"
 
 namespace tools {
+namespace {
+
+// Records named one by one in each kind of warning; past this (a table of holes, an index
+// pointing everywhere at one record) the closing line gives the count, and check the details.
+constexpr std::uint64_t kNamedAtMost = 1000;
+
+}  // namespace
 
 int run_export(const std::vector<std::string>& args, Console& console) {
     const Command& self = command_named("export");
@@ -40,14 +47,15 @@ int run_export(const std::vector<std::string>& args, Console& console) {
     // order, each named on standard error.
     std::vector<bool> written(std::size_t{table.record_count()} + 1);
     std::uint64_t count = 0;
-    std::uint64_t findings = 0;
+    std::uint64_t repeated = 0;
     for (bool more = cursor.first(); more; more = cursor.next()) {
         const std::uint32_t recno = cursor.entry().recno;
         if (recno >= written.size()) written.resize(std::size_t{recno} + 1);
         if (written[recno]) {
-            progress.finish();
-            warn("the index holds record " + std::to_string(recno) + " twice; written once");
-            ++findings;
+            if (++repeated <= kNamedAtMost) {
+                progress.finish();
+                warn("the index holds record " + std::to_string(recno) + " twice; written once");
+            }
             continue;
         }
         written[recno] = true;
@@ -59,21 +67,24 @@ int run_export(const std::vector<std::string>& args, Console& console) {
         if (written[recno]) continue;
         engine::Record record = table.read(recno);
         if (record.deleted()) continue;
-        progress.finish();
-        warn("record " + std::to_string(recno) + " (" + record.get(tag.key_field).value_or("") +
-             ") is missing from the index; written after the indexed stations");
+        if (++unindexed <= kNamedAtMost) {
+            progress.finish();
+            warn("record " + std::to_string(recno) + " (" + record.get(tag.key_field).value_or("") +
+                 ") is missing from the index; written after the indexed stations");
+        }
         write(record_cells(record));
-        ++unindexed;
         progress.update(++count);
     }
     progress.finish();
     if (unindexed > 0) {
-        warn(std::to_string(unindexed) +
-             (unindexed == 1 ? " live station was" : " live stations were") +
-             " missing from the index and written at the end; " + "eterspis-table reindex " +
-             line.positional[0] + " rebuilds the index");
+        std::string closing = std::to_string(unindexed) +
+                              (unindexed == 1 ? " live station was" : " live stations were") +
+                              " missing from the index and written at the end";
+        if (unindexed > kNamedAtMost)
+            closing += " (the first " + std::to_string(kNamedAtMost) + " are named above)";
+        warn(closing + "; eterspis-table reindex " + line.positional[0] + " rebuilds the index");
     }
-    return findings + unindexed == 0 ? kExitOk : kExitFindings;
+    return repeated + unindexed == 0 ? kExitOk : kExitFindings;
 }
 
 }  // namespace tools

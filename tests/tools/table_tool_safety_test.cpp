@@ -114,6 +114,26 @@ TEST(TableToolExport, WritesLiveStationsTheIndexLostAfterTheOthersAndNamesThem) 
     }
 }
 
+TEST(TableToolExport, NamesAThousandLostStationsAndCountsTheRest) {
+    ThreeStations t;
+    t.change_table([](std::string& dbf) {
+        for (int i = 0; i < 1002; ++i) append_unindexed(dbf, "SQ" + std::to_string(i));
+    });
+    auto run = run_tool({"export", t.dbf});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1 + 3 + 1002);
+    ASSERT_EQ(run.err_lines().size(), 1001u);
+    EXPECT_EQ(run.err_lines()[999],
+              "export: record 1003 (SQ999) is missing from the index; "
+              "written after the indexed stations");
+    EXPECT_EQ(run.err_lines().back().rfind("export: 1002 live stations were missing from the "
+                                           "index and written at the end (the first 1000 are "
+                                           "named above)",
+                                           0),
+              0u)
+        << run.err_lines().back();
+}
+
 TEST(TableToolExport, SpreadsheetOptionMakesFormulaCellsText) {
     ThreeStations t;
     write_file(t.csv, kHeader + "SP4D,\"=HYPERLINK(\"\"http://x\"\")\",@SUM(1),-12,+48\n");
