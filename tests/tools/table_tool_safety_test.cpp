@@ -22,10 +22,6 @@ const std::string kRow1 = "SP1A,ul. Prosta 1,Jan,JO90AA,MLP\n";
 const std::string kRow2 = "SP2B,,Ewa,,POM\n";
 const std::string kRow3 = "SP3C,ul. Krzywa 3,Ola,JO82KK,WLK\n";
 
-// The index file's first tag: its entry in the tag table, and the page of its header block.
-constexpr std::size_t kFirstTagEntry = 544;
-constexpr std::size_t kPage = 512;
-
 // Three stations, SP1A, SP2B and SP3C, records 1 to 3, made with the tool.
 struct ThreeStations {
     ScratchDirectory dir;

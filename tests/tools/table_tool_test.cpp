@@ -54,11 +54,6 @@ std::size_t count_lines(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-// Page number in the index file -> byte offset.
-constexpr std::size_t kPage = 512;
-// Where the index file keeps the first tag's header page, and a tag header its root page.
-constexpr std::size_t kFirstTagEntry = 544;
-
 // A table made by create + import of kStationsCsv.
 struct StationTable {
     ScratchDirectory dir;

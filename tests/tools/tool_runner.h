@@ -40,6 +40,11 @@ class ScratchDirectory {
     std::filesystem::path path_;
 };
 
+// Where an index file keeps things, for damaging one on purpose: every pointer counts pages of
+// kPage bytes, and the first tag's entry (its header page first) is at kFirstTagEntry.
+constexpr std::size_t kPage = 512;
+constexpr std::size_t kFirstTagEntry = 544;
+
 // Little-endian numbers in file images.
 std::uint16_t u16_at(const std::string& bytes, std::size_t offset);
 std::uint32_t u32_at(const std::string& bytes, std::size_t offset);
