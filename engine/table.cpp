@@ -17,6 +17,9 @@ Table Table::open(const std::filesystem::path& path) {
 bool Table::read_only() const {
     return core_->read_only();
 }
+std::optional<std::string> Table::read_only_reason() const {
+    return core_->read_only_reason();
+}
 const std::filesystem::path& Table::path() const {
     return core_->path();
 }

@@ -39,6 +39,8 @@ class Table {
     // True when the table may not be modified: the files may only be read, or the index holds
     // something the engine cannot keep up to date (writes then fail with an engine error).
     bool read_only() const;
+    // Why the table may not be modified, in the engine's words; nothing when it may be.
+    std::optional<std::string> read_only_reason() const;
     // The table file's absolute path.
     const std::filesystem::path& path() const;
     // The production index file's path, when there is one.

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 extern char** environ;
@@ -19,6 +22,38 @@ namespace {
 // never wait for it; finished ones are collected on later calls.
 std::mutex launched_mutex;
 std::vector<pid_t> launched;
+
+// The system's default search path, for a process started without PATH.
+std::string default_search_path() {
+    std::string path(confstr(_CS_PATH, nullptr, 0), '\0');
+    if (!path.empty()) {
+        confstr(_CS_PATH, path.data(), path.size());
+        path.pop_back();  // the terminating NUL
+    }
+    return path;
+}
+
+// The launcher's file. A name with a slash is the caller's own path. A bare name is looked up
+// in the absolute folders of PATH only: an empty or relative entry would mean the working
+// folder, and in a shared folder anyone may put an "xdg-open" there.
+std::optional<std::string> launcher_file(const std::string& launcher) {
+    if (launcher.find('/') != std::string::npos) return launcher;
+    const char* path = std::getenv("PATH");
+    const std::string search = path ? path : default_search_path();
+    for (std::size_t start = 0; start <= search.size();) {
+        std::size_t end = search.find(':', start);
+        if (end == std::string::npos) end = search.size();
+        const std::string folder = search.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty() || folder.front() != '/') continue;
+        const std::string file = folder + "/" + launcher;
+        struct stat info {};
+        if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(file.c_str(), X_OK) == 0)
+            return file;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -34,6 +69,8 @@ void reap_finished_launchers() {
 
 bool open_url(const std::string& url, const std::string& launcher) {
     reap_finished_launchers();
+    const std::optional<std::string> file = launcher_file(launcher);
+    if (!file) return false;
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -54,7 +91,7 @@ bool open_url(const std::string& url, const std::string& launcher) {
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
-    int error = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    int error = posix_spawn(&pid, file->c_str(), &actions, &attributes, argv, environ);
 
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);

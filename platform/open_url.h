@@ -7,7 +7,8 @@
 
 namespace platform {
 
-// Starts `launcher` (looked up in PATH, no shell) with the URL as its only argument, in a session
+// Starts `launcher` (a bare name is looked up in PATH's absolute folders only, never in the
+// working folder; no shell) with the URL as its only argument, in a session
 // of its own, and returns at once. Returns false only when the launcher could not be started
 // (for example it is not installed); the page itself may still fail to open.
 bool open_url(const std::string& url, const std::string& launcher = "xdg-open");

@@ -11,7 +11,8 @@ std::optional<std::string> CommandLine::option(std::string_view name) const {
 }
 
 CommandLine parse_command_line(const std::vector<std::string>& args,
-                               std::initializer_list<std::string_view> known_options) {
+                               std::initializer_list<std::string_view> known_options,
+                               std::initializer_list<std::string_view> known_flags) {
     CommandLine line;
     bool options_ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -35,6 +36,15 @@ CommandLine parse_command_line(const std::vector<std::string>& args,
         if (auto eq = name.find('='); eq != std::string::npos) {
             value = name.substr(eq + 1);
             name.erase(eq);
+        }
+        bool is_flag = false;
+        for (auto k : known_flags) is_flag = is_flag || k == name;
+        if (is_flag) {
+            if (value) throw UsageError("option --" + name + " takes no value");
+            if (!line.flags.insert(name).second) {
+                throw UsageError("option --" + name + " given twice");
+            }
+            continue;
         }
         bool known = false;
         for (auto k : known_options) known = known || k == name;

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,16 +21,21 @@ struct UsageError : std::runtime_error {
 struct CommandLine {
     std::vector<std::string> positional;
     std::map<std::string, std::string, std::less<>> options;  // option name without "--"
+    std::set<std::string, std::less<>> flags;                 // switches given, without "--"
     bool help = false;                                        // --help or -h was given
 
     std::optional<std::string> option(std::string_view name) const;
+    bool flag(std::string_view name) const { return flags.find(name) != flags.end(); }
 };
 
-// Splits arguments into positional words and options. Options take a value, either as the next
-// argument or after '=' ("--count=5"); `known_options` lists the names allowed. "--" ends the
-// options. Throws UsageError for an unknown option, a missing value or a repeated option.
+// Splits arguments into positional words, options and flags. Options take a value, either as
+// the next argument or after '=' ("--count=5"); flags take none ("--spreadsheet").
+// `known_options` and `known_flags` list the names allowed. "--" ends the options. Throws
+// UsageError for an unknown option, a missing value, a value given to a flag or a repeated
+// option or flag.
 CommandLine parse_command_line(const std::vector<std::string>& args,
-                               std::initializer_list<std::string_view> known_options);
+                               std::initializer_list<std::string_view> known_options,
+                               std::initializer_list<std::string_view> known_flags = {});
 
 // A non-negative whole number in decimal; throws UsageError naming `what` otherwise.
 std::uint64_t parse_count(std::string_view text, std::string_view what);

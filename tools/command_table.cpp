@@ -15,28 +15,57 @@ const std::vector<Command>& all_commands() {
          "to TABLE. The first row names the columns: field names of the table in any order and\n"
          "letter case; ZNAK is required, other fields may be left out. Each rejected row is\n"
          "reported on standard error with its line number and reason (duplicate or missing\n"
-         "callsign, character outside code page 1250, wrong number of cells, bad quoting);\n"
-         "texts longer than their field are cut and reported. A summary line ends the\n"
-         "report.\n"
+         "callsign, character outside code page 1250, control character such as a line break\n"
+         "or tab, wrong number of cells, bad quoting); texts longer than their field are cut\n"
+         "and reported. A summary line ends the report. A row longer than 64 KiB stops the\n"
+         "import (it is no list of stations, or a quote is missing its partner); the rows\n"
+         "before it stay added. TABLE must have the index tag ZNAK the program opens it on.\n"
          "Exit code 0 when every row went in, 1 when some were rejected.\n",
          run_import},
-        {"export", "TABLE", "write the stations as CSV to standard output",
+        {"export", "TABLE [--spreadsheet]", "write the stations as CSV to standard output",
          "Writes the live stations of TABLE in callsign order to standard output as UTF-8 CSV:\n"
          "a header row with the field names, then one row per station; blank fields are empty\n"
-         "cells.\n",
+         "cells. The cells are exact, so the file imports back as it was; on a terminal, control\n"
+         "characters are shown escaped (\\x1B).\n"
+         "Every live station goes out: should the index have lost some, they follow the others\n"
+         "in record order, each is named on standard error (the first thousand; a closing line\n"
+         "counts them all) and the exit code is 1 (eterspis-table reindex TABLE then repairs\n"
+         "the index).\n"
+         "--spreadsheet: for opening in a spreadsheet program, which would run a cell that\n"
+         "begins with =, +, -, @, a tab or a carriage return as a formula: such cells get a '\n"
+         "before them and show as text. Do not import such a file back: the ' would be kept.\n",
          run_export},
         {"check", "TABLE", "check the table and its index against each other",
          "Verifies the header, the records and the whole production index of TABLE against\n"
          "each other, and that the index has the tag ZNAK the program opens the table on.\n"
-         "Prints one line per finding on standard output. Exit code 0 when the table is sound,\n"
-         "1 when something was found.\n",
+         "Prints one line per finding on standard output. Lines beginning with \"note:\" tell\n"
+         "of a sound table (dBASE keeps the keys of deleted records until the table is\n"
+         "packed). A table file with holes (parts never written) is reported as such without\n"
+         "comparing its records. Tables of more than 10,000,000 records are refused.\n"
+         "Exit code 0 when the table is sound, 1 when something was found.\n",
          run_check},
         {"reindex", "TABLE", "rebuild the production index from the records",
          "Rebuilds the production index of TABLE from its live records, keeping the tags'\n"
-         "definitions. When a unique tag meets the same key twice, the record that comes first\n"
-         "in the file keeps it. When the index is missing or cannot be read, a new one is made\n"
-         "with the station table's unique tag ZNAK.\n",
+         "definitions. When the index is missing or cannot be read, a new one is made with\n"
+         "the station table's unique tag ZNAK. The new index keeps the old one's owner, group\n"
+         "and mode.\n"
+         "First the record count is set to the whole records the file holds: records that an\n"
+         "interrupted append wrote past the count are counted in, and this is reported.\n"
+         "When live records share a callsign, the one that comes first in the file is indexed;\n"
+         "each such key is printed with the record numbers left out of the index, and the exit\n"
+         "code is 1: delete the ones to drop (eterspis-table delete TABLE RECNO) and reindex\n"
+         "again. A table file with holes (parts never written) or of more than 10,000,000\n"
+         "records is refused.\n",
          run_reindex},
+        {"delete", "TABLE RECNO", "delete one record by its number",
+         "Marks record RECNO of TABLE deleted and removes its key from the index, as the\n"
+         "program's delete does, and prints the record's number and callsign. Record numbers\n"
+         "count from 1 in file order; check, reindex and export name records by them. Use it\n"
+         "to settle two live stations with the same callsign: delete the one to drop. A\n"
+         "record that a user is editing (locked) is left alone. TABLE must have the index\n"
+         "tag ZNAK.\n"
+         "Exit code 0 when the record was deleted, 1 when it was deleted already.\n",
+         run_delete},
         {"sample", "TABLE --count N [--seed S]", "create a table of N synthetic stations",
          "Creates TABLE (which must not exist) holding N synthetic Polish stations with\n"
          "distinct callsigns: prefixes SP, SQ, SO, SN, SR, 3Z and HF, a call-area digit and a\n"

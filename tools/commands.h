@@ -17,6 +17,8 @@ struct Console {
     std::ostream& out;
     std::ostream& err;
     bool err_is_terminal = false;
+    // Results shown on a terminal are for a person: control characters in them are escaped.
+    bool out_is_terminal = false;
 };
 
 // One subcommand of the tool.
@@ -56,5 +58,6 @@ int run_check(const std::vector<std::string>& args, Console& console);
 int run_reindex(const std::vector<std::string>& args, Console& console);
 int run_sample(const std::vector<std::string>& args, Console& console);
 int run_find(const std::vector<std::string>& args, Console& console);
+int run_delete(const std::vector<std::string>& args, Console& console);
 
 }  // namespace tools

@@ -3,6 +3,7 @@
 #include "engine/table_admin.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/printable.h"
 #include "tools/progress.h"
 #include "tools/station_layout.h"
 
@@ -93,12 +94,12 @@ int run_check(const std::vector<std::string>& args, Console& console) {
     std::size_t count = 0;
     std::size_t notes = 0;
     for (const auto& finding : file_findings) {
-        console.out << kind_name(finding.kind) << ": " << one_line(finding.text) << '\n';
+        console.out << kind_name(finding.kind) << ": " << printable(one_line(finding.text)) << '\n';
         // Notes tell of a sound table (such as the keys dBASE keeps for deleted records).
         (finding.is_fault() ? count : notes)++;
     }
     for (const auto& finding : station_findings(path)) {
-        console.out << finding << '\n';
+        console.out << printable(finding) << '\n';
         ++count;
     }
     if (count == 0) {

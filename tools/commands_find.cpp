@@ -20,7 +20,7 @@ int run_find(const std::vector<std::string>& args, Console& console) {
     }
     auto found = table.locate_case_insensitive(callsign_tag(table), *field, line.positional[1]);
     if (!found) return kExitFindings;
-    console.out << csv_line(record_cells(table.read(found->recno)));
+    console.out << result_row(record_cells(table.read(found->recno)), console);
     return kExitOk;
 }
 

@@ -12,8 +12,10 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/csv.h"
+#include "tools/printable.h"
 #include "tools/progress.h"
 #include "tools/station_layout.h"
+#include "tools/table_access.h"
 
 namespace tools {
 namespace {
@@ -53,6 +55,21 @@ std::vector<std::size_t> map_columns(const engine::Table& table, const CsvRecord
     return columns;
 }
 
+// The first control character (U+0000-U+001F, U+007F) of a cell, if any. The program shows
+// fields on one line and other software prints them as they are, so none may be stored.
+std::optional<char> control_character(const std::string& cell) {
+    for (char c : cell) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return c;
+    }
+    return std::nullopt;
+}
+
+std::string code_point_name(char c) {
+    static const char digits[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(c);
+    return std::string("U+00") + digits[byte >> 4] + digits[byte & 15];
+}
+
 // Rows written between two syncs of the files.
 constexpr std::size_t kRowsPerBatch = 1000;
 
@@ -87,14 +104,15 @@ int run_import(const std::vector<std::string>& args, Console& console) {
     if (std::filesystem::is_directory(csv_path)) {
         throw std::runtime_error("cannot read " + csv_path + ": it is a folder");
     }
-    engine::Table table = engine::Table::open(table_path);
-    if (table.read_only()) throw std::runtime_error(table_path + " may only be read");
+    engine::Table table = open_for_writing(table_path);
 
     CsvReader reader(in);
     auto header = reader.next();
     if (!header)
         throw std::runtime_error(csv_path + " is empty; its first row must name the fields");
     const std::vector<std::size_t> columns = map_columns(table, *header, csv_path);
+    // Cells past the header's are only counted: a row of a million commas costs no memory.
+    reader.keep_cells(columns.size());
     const std::size_t key_column = static_cast<std::size_t>(
         std::find(columns.begin(), columns.end(), *table.field_index(kCallsignField)) -
         columns.begin());
@@ -113,16 +131,28 @@ int run_import(const std::vector<std::string>& args, Console& console) {
             auto where = csv_path + ":" + std::to_string(line_no) + ": ";
             auto reject = [&](const std::string& why) {
                 progress.finish();
-                console.err << where << "rejected: " << why << '\n';
+                console.err << printable(where + "rejected: " + why) << '\n';
                 ++counts.rejected;
             };
+            if (row->ends_input) throw std::runtime_error(where + row->error);
             if (!row->error.empty()) {
                 reject(row->error);
                 continue;
             }
-            if (row->cells.size() != columns.size()) {
-                reject("wrong number of cells: " + std::to_string(row->cells.size()) +
+            if (row->cell_count != columns.size()) {
+                reject("wrong number of cells: " + std::to_string(row->cell_count) +
                        " instead of " + std::to_string(columns.size()));
+                continue;
+            }
+            std::string control;
+            for (std::size_t i = 0; i < columns.size() && control.empty(); ++i) {
+                if (auto c = control_character(row->cells[i])) {
+                    control = "control character " + code_point_name(*c) + " in " +
+                              table.fields()[columns[i]].name;
+                }
+            }
+            if (!control.empty()) {
+                reject(control);
                 continue;
             }
 
@@ -170,8 +200,10 @@ int run_import(const std::vector<std::string>& args, Console& console) {
             }
             for (std::size_t field : cut_fields) {
                 progress.finish();
-                console.err << where << table.fields()[field].name << " cut to "
-                            << int(table.fields()[field].length) << " characters\n";
+                console.err << printable(where + table.fields()[field].name + " cut to " +
+                                         std::to_string(int(table.fields()[field].length)) +
+                                         " characters")
+                            << '\n';
                 ++counts.cut;
             }
         }

@@ -2,6 +2,7 @@
 #include "engine/table_admin.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/printable.h"
 #include "tools/progress.h"
 #include "tools/station_layout.h"
 
@@ -33,7 +34,8 @@ int run_reindex(const std::vector<std::string>& args, Console& console) {
                     << " whole records, so the count is now " << to << '\n';
     }
     for (const auto& twice : report.duplicates) {
-        console.out << "duplicate key: tag " << twice.tag << ", '" << twice.key << "': record "
+        console.out << "duplicate key: tag " << printable(twice.tag) << ", '"
+                    << printable(twice.key) << "': record "
                     << twice.indexed << " is indexed; left out:";
         for (uint32_t recno : twice.left_out) console.out << ' ' << recno;
         console.out << '\n';
@@ -43,7 +45,7 @@ int run_reindex(const std::vector<std::string>& args, Console& console) {
                     << (report.duplicates.size() == 1 ? " key is" : " keys are")
                     << " held by more than one live record; keep one of each with: "
                        "eterspis-table delete "
-                    << table << " RECNO\n";
+                    << printable(table) << " RECNO\n";
         return kExitFindings;
     }
     return kExitOk;

@@ -58,7 +58,8 @@ class SlowCallNotice {
     std::jthread timer_;
 };
 
-// Whether standard error is a terminal.
+// Whether standard error / standard output is a terminal.
 bool stderr_is_terminal();
+bool stdout_is_terminal();
 
 }  // namespace tools

@@ -3,6 +3,7 @@
 
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/printable.h"
 
 namespace tools {
 namespace {
@@ -79,8 +80,8 @@ int run_tool(const std::vector<std::string>& args, Console& console) {
         if (c.name == name) command = &c;
     }
     if (!command) {
-        console.err << kProgram << ": unknown command \"" << name << "\" (see " << kProgram
-                    << " --help)\n";
+        console.err << kProgram << ": unknown command \"" << printable(name) << "\" (see "
+                    << kProgram << " --help)\n";
         return kExitFailure;
     }
 
@@ -88,10 +89,10 @@ int run_tool(const std::vector<std::string>& args, Console& console) {
     try {
         return command->run(rest, console);
     } catch (const UsageError& e) {
-        console.err << kProgram << " " << name << ": " << one_line(e.what()) << " (see " << kProgram
-                    << " " << name << " --help)\n";
+        console.err << kProgram << " " << name << ": " << printable(one_line(e.what())) << " (see "
+                    << kProgram << " " << name << " --help)\n";
     } catch (const std::exception& e) {
-        console.err << kProgram << " " << name << ": " << one_line(e.what()) << '\n';
+        console.err << kProgram << " " << name << ": " << printable(one_line(e.what())) << '\n';
     }
     return kExitFailure;
 }

@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "engine/fuzz/exercise.h"
+#include "engine/table_admin.h"
+#include "fixture.h"
 
 namespace engine {
 namespace {
@@ -41,6 +43,27 @@ TEST(FuzzCorpus, IndexFilesAreReadWithoutCrashing) {
         SCOPED_TRACE(file.filename().string());
         EXPECT_NO_THROW(fuzzing::exercise_index(bytes_of(file)));
     }
+}
+
+TEST(FuzzCorpus, PairsOfHostileFilesAreReadWithoutCrashing) {
+    const auto files = corpus("pair");
+    ASSERT_FALSE(files.empty());
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        EXPECT_NO_THROW(fuzzing::exercise_pair(bytes_of(file)));
+    }
+}
+
+// The deep seed is only worth mutating while it is a real tree: sound for its table, and five
+// levels deep.
+TEST(FuzzCorpus, DeepSeedIndexIsASoundTreeFiveLevelsDeep) {
+    testing::TempDir dir;
+    testing::write_file(dir / "sp.dbf", fuzzing::station_files(150).table);
+    const auto seed =
+        std::filesystem::path(ETERSPIS_SOURCE_DIR) / "tests/fuzz/corpus/index/deep_five_levels.mdx";
+    testing::write_file(dir / "SP.MDX", bytes_of(seed));
+    EXPECT_TRUE(check(dir / "sp.dbf").empty());
+    EXPECT_EQ(testing::index_shape(dir / "SP.MDX").height, 5u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -89,6 +90,64 @@ TEST(OpenUrl, PassesTheUrlAsOneArgumentWithoutAShellAndDoesNotWait) {
 TEST(OpenUrl, ReportsALauncherThatCannotStart) {
     EXPECT_FALSE(open_url("http://example.invalid/", "/nonexistent/eterspis-launcher"));
     EXPECT_FALSE(open_url("http://example.invalid/", "eterspis-no-such-launcher-in-path"));
+}
+
+// Sets PATH and the working folder for one test and puts both back.
+class SearchSetting {
+  public:
+    SearchSetting(const std::string& path, const fs::path& working_folder)
+        : old_folder_(fs::current_path()) {
+        if (const char* old = getenv("PATH")) old_path_ = old;
+        setenv("PATH", path.c_str(), 1);
+        fs::current_path(working_folder);
+    }
+    ~SearchSetting() {
+        fs::current_path(old_folder_);
+        if (old_path_)
+            setenv("PATH", old_path_->c_str(), 1);
+        else
+            unsetenv("PATH");
+    }
+
+  private:
+    fs::path old_folder_;
+    std::optional<std::string> old_path_;
+};
+
+// An executable that leaves a file named "ran" beside itself.
+void plant_launcher(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n";
+    fs::permissions(file, fs::perms::owner_all);
+}
+
+TEST(OpenUrl, NeverRunsALauncherFromTheWorkingFolder) {
+    RecordingLauncher launcher;  // the one in a real, absolute PATH folder
+    const fs::path shared = launcher.dir / "shared";
+    plant_launcher(shared / "xdg-open");
+    plant_launcher(shared / "bin/xdg-open");
+    plant_launcher(shared / "launcher");
+    const std::string url = "http://example.invalid/";
+
+    // PATH entries that mean the working folder, and one relative to it.
+    for (const char* path : {":", ":/nonexistent", "/nonexistent:", "/nonexistent::/nowhere", ".",
+                             "bin", "./bin:/nonexistent"}) {
+        SCOPED_TRACE(path);
+        SearchSetting setting(path, shared);
+        EXPECT_FALSE(open_url(url));
+    }
+    // Absolute folders are searched, whatever comes before them; the planted copy never runs.
+    // (The launcher's own commands come from the system's folders.)
+    {
+        SearchSetting setting(":bin:" + launcher.dir.string() + ":/usr/bin:/bin", shared);
+        EXPECT_TRUE(open_url(url, "launcher"));
+    }
+    std::vector<std::string> record = launcher.wait_for_record();
+    ASSERT_EQ(record.size(), 4u);
+    EXPECT_EQ(record[1], url);
+    launcher.let_it_finish();
+    EXPECT_FALSE(fs::exists(shared / "ran"));
+    EXPECT_FALSE(fs::exists(shared / "bin/ran"));
 }
 
 TEST(OpenUrl, DesktopOpenerHandsTheUrlToTheBrowserVariable) {

@@ -33,6 +33,18 @@ TEST(CommandLineParsing, SeparatesWordsFromOptions) {
     }
 }
 
+TEST(CommandLineParsing, TakesFlagsWithoutValues) {
+    auto line =
+        parse_command_line({"--spreadsheet", "t.dbf", "--count", "5"}, {"count"}, {"spreadsheet"});
+    EXPECT_EQ(line.positional, Args{"t.dbf"});
+    EXPECT_TRUE(line.flag("spreadsheet"));
+    EXPECT_EQ(line.option("count"), "5");
+    EXPECT_FALSE(parse_command_line({"t.dbf"}, {}, {"spreadsheet"}).flag("spreadsheet"));
+    for (const Args& bad : {Args{"--spreadsheet=yes"}, Args{"--spreadsheet", "--spreadsheet"}}) {
+        EXPECT_THROW(parse_command_line(bad, {}, {"spreadsheet"}), UsageError) << bad[0];
+    }
+}
+
 TEST(CommandLineParsing, RefusesMistakes) {
     const Args cases[] = {
         {"--bogus", "1"},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,82 @@ TEST(CsvReading, ReportsUnclosedQuoteAtEnd) {
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].line, 2u);
     EXPECT_NE(records[1].error, "");
+}
+
+TEST(CsvReading, ReportsTheLinesAnUnclosedQuoteSwallowed) {
+    auto records = read_csv("a,b\nok,1\n\"stray,2\nx,3\ny,4\n");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[2].line, 3u);
+    EXPECT_EQ(records[2].last_line, 5u);
+    EXPECT_NE(records[2].error.find("line 3 is not closed: lines 3 to 5"), std::string::npos)
+        << records[2].error;
+}
+
+TEST(CsvReading, EndsAtARecordLongerThanTheLimitAndSaysWhereItBegan) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t bad_line;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"long line", "a,b\n" + std::string(40, 'x') + "\nc,d\n", 2, "longer than 32 bytes"},
+        {"long line after a quote error", "a,b\nx\"" + std::string(40, 'x') + "\nc,d\n", 2,
+         "longer than 32 bytes"},
+        {"stray quote over many lines", "a,b\nc,\"x\n10\n11\n12\n13\n14\n15\n16\n17\n18\n19\n20\n",
+         2, "(lines 2 to 12): the quote that opens a cell on line 2 is not closed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto records = read_csv(c.text, 32);
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].cells, (Cells{"a", "b"}));
+        EXPECT_EQ(records[1].line, c.bad_line);
+        EXPECT_TRUE(records[1].ends_input);
+        EXPECT_TRUE(records[1].cells.empty());
+        EXPECT_NE(records[1].error.find(c.says), std::string::npos) << records[1].error;
+    }
+}
+
+// Endless zero bytes, counting how many were taken.
+class ZeroStream : public std::streambuf {
+  public:
+    std::size_t taken() const { return taken_; }
+
+  protected:
+    int_type underflow() override {
+        setg(zeros_, zeros_, zeros_ + sizeof zeros_);
+        taken_ += sizeof zeros_;
+        return 0;
+    }
+
+  private:
+    char zeros_[4096] = {};
+    std::size_t taken_ = 0;
+};
+
+TEST(CsvReading, EndlessInputStopsAfterOneRecordsWorth) {
+    ZeroStream zeros;
+    std::istream in(&zeros);
+    CsvReader reader(in);
+    auto record = reader.next();
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->ends_input);
+    EXPECT_LE(zeros.taken(), CsvReader::kMaxRecordBytes + 8192);
+    EXPECT_FALSE(reader.next());
+}
+
+TEST(CsvReading, KeepsOnlyTheCellsAskedForButCountsThemAll) {
+    std::istringstream in("h1,h2\n" + std::string(10000, ',') + "\n1,2\n");
+    CsvReader reader(in);
+    ASSERT_EQ(reader.next()->cells, (Cells{"h1", "h2"}));
+    reader.keep_cells(2);
+    auto commas = reader.next();
+    EXPECT_EQ(commas->cells.size(), 2u);
+    EXPECT_EQ(commas->cell_count, 10001u);
+    auto row = reader.next();
+    EXPECT_EQ(row->cells, (Cells{"1", "2"}));
+    EXPECT_EQ(row->cell_count, 2u);
 }
 
 TEST(CsvWriting, QuotesOnlyWhatNeedsIt) {

@@ -16,13 +16,13 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
 const char* const kCommands[] = {"create",  "import", "export", "check",
-                                 "reindex", "sample", "find"};
+                                 "reindex", "delete", "sample", "find"};
 
 // 60 characters exactly: what ADRES keeps of a longer address.
 const std::string kLongAddressKept = "ul. Żółtej Gęśli Jaźni 123/45 m. 6, klatka B, piętro czwarte";
 
 // Stations to import: columns in another order and letter case, Polish letters, quoting,
-// and four rows that must be rejected (lines 5, 6, 7 and 12).
+// and five rows that must be rejected (lines 5, 6, 7, 9-10 and 12).
 const std::string kStationsCsv =
     "imie,ZNAK,Adres,lok,WOJ\n"                                        // 1
     "Łukasz,SP9ABC,\"ul. Źródlana 12/3, 31-042 Kraków\",JO90MD,MLP\n"  // 2
@@ -34,7 +34,7 @@ const std::string kStationsCsv =
     "Zenon,SP3LONG,\"" +
     kLongAddressKept +
     ", 00-950 Warszawa\",JO82KK,WLK\n"                         // 8 cut
-    "Ewa,SN1Q,\"ul. Krótka 1\n70-001 Szczecin\",JO73HK,ZPM\n"  // 9-10
+    "Ewa,SN1Q,\"ul. Krótka 1\n70-001 Szczecin\",JO73HK,ZPM\n"  // 9-10 line break
     "Adam,sq2ab,,JO94,POM\n"                                   // 11
     ",,,,\n";                                                  // 12 no callsign
 
@@ -42,7 +42,6 @@ const std::string kStationsCsv =
 // before small letters).
 const std::string kStationsExported =
     "ZNAK,ADRES,IMIE,LOK,WOJ\n"
-    "SN1Q,\"ul. Krótka 1\n70-001 Szczecin\",Ewa,JO73HK,ZPM\n"
     "SP3LONG,\"" +
     kLongAddressKept +
     "\",Zenon,JO82KK,WLK\n"
@@ -54,25 +53,6 @@ const std::string kStationsExported =
 std::size_t count_lines(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
-
-bool has_line_containing(const ToolRun& run, const std::string& part) {
-    for (const auto& line : run.err_lines()) {
-        if (line.find(part) != std::string::npos) return true;
-    }
-    return false;
-}
-
-std::uint32_t u32_at(const std::string& bytes, std::size_t offset) {
-    return static_cast<std::uint8_t>(bytes.at(offset)) |
-           static_cast<std::uint8_t>(bytes.at(offset + 1)) << 8 |
-           static_cast<std::uint8_t>(bytes.at(offset + 2)) << 16 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes.at(offset + 3))) << 24;
-}
-
-// Page number in the index file -> byte offset.
-constexpr std::size_t kPage = 512;
-// Where the index file keeps the first tag's header page, and a tag header its root page.
-constexpr std::size_t kFirstTagEntry = 544;
 
 // A table made by create + import of kStationsCsv.
 struct StationTable {
@@ -194,13 +174,13 @@ TEST(TableToolImport, AddsGoodRowsAndReportsTheOthersByLine) {
     auto run = t.fill();
     EXPECT_EQ(run.exit_code, 1);
     const std::string where = t.csv.string() + ":";
-    EXPECT_TRUE(has_line_containing(run, where + "5: rejected: duplicate callsign")) << run.err;
-    EXPECT_TRUE(has_line_containing(run, where + "6: rejected: character \"И\" in IMIE"))
-        << run.err;
-    EXPECT_TRUE(has_line_containing(run, where + "7: rejected: wrong number of cells")) << run.err;
-    EXPECT_TRUE(has_line_containing(run, where + "8: ADRES cut to 60 characters")) << run.err;
-    EXPECT_TRUE(has_line_containing(run, where + "12: rejected: no callsign")) << run.err;
-    EXPECT_EQ(run.err_lines().back(), "import: 6 stations added, 4 rows rejected, 1 text cut");
+    EXPECT_TRUE(run.err_has(where + "5: rejected: duplicate callsign")) << run.err;
+    EXPECT_TRUE(run.err_has(where + "6: rejected: character \"И\" in IMIE")) << run.err;
+    EXPECT_TRUE(run.err_has(where + "7: rejected: wrong number of cells")) << run.err;
+    EXPECT_TRUE(run.err_has(where + "8: ADRES cut to 60 characters")) << run.err;
+    EXPECT_TRUE(run.err_has(where + "9: rejected: control character U+000A in ADRES")) << run.err;
+    EXPECT_TRUE(run.err_has(where + "12: rejected: no callsign")) << run.err;
+    EXPECT_EQ(run.err_lines().back(), "import: 5 stations added, 5 rows rejected, 1 text cut");
 
     auto exported = run_tool({"export", t.dbf});
     EXPECT_EQ(exported.exit_code, 0);
@@ -219,11 +199,7 @@ TEST(TableToolImport, ExportImportsBackToTheSameTable) {
     ASSERT_EQ(run_tool({"create", copy}).exit_code, 0);
     auto imported = run_tool({"import", copy, copy_csv});
     EXPECT_EQ(imported.exit_code, 0) << imported.err;
-    // CRLF inside the quoted address is kept as it came.
-    const std::string inside = "Krótka 1\n";
-    std::string expected = first;
-    expected.replace(expected.find(inside), inside.size(), "Krótka 1\r\n");
-    EXPECT_EQ(run_tool({"export", copy}).out, expected);
+    EXPECT_EQ(run_tool({"export", copy}).out, first);
 }
 
 TEST(TableToolImport, RefusesHeaderRowsItCannotMap) {

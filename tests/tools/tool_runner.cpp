@@ -20,12 +20,23 @@ std::vector<std::string> ToolRun::err_lines() const {
     return lines;
 }
 
+bool ToolRun::err_has(const std::string& part) const {
+    for (const auto& line : err_lines()) {
+        if (line.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
 ToolRun run_tool(const std::vector<std::string>& args, const std::filesystem::path& directory,
-                 bool as_nobody) {
+                 bool as_nobody, std::size_t memory_mib) {
     ScratchDirectory capture;
     std::vector<std::string> argv_text;
+    if (memory_mib != 0) {
+        argv_text = {"/usr/bin/prlimit", "--data=" + std::to_string(memory_mib << 20)};
+    }
     if (as_nobody) {
-        argv_text = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        argv_text.insert(argv_text.end(),
+                         {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     }
     argv_text.push_back(ETERSPIS_TABLE_TOOL);
     argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -67,6 +78,19 @@ ScratchDirectory::ScratchDirectory() {
 ScratchDirectory::~ScratchDirectory() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+std::uint16_t u16_at(const std::string& bytes, std::size_t offset) {
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes.at(offset)) |
+                                      static_cast<std::uint8_t>(bytes.at(offset + 1)) << 8);
+}
+
+std::uint32_t u32_at(const std::string& bytes, std::size_t offset) {
+    return u16_at(bytes, offset) | static_cast<std::uint32_t>(u16_at(bytes, offset + 2)) << 16;
+}
+
+void put_u32(std::string& bytes, std::size_t offset, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<char>(value >> (8 * i));
 }
 
 std::string read_file(const std::filesystem::path& path) {

@@ -1,0 +1,365 @@
+// The tool against hostile or damaged input: files other programs or other users left, CSV
+// files from anywhere, and tables whose index has lost stations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tool_runner.h"
+#include "tools/commands.h"
+
+namespace tools::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+const std::string kHeader = "ZNAK,ADRES,IMIE,LOK,WOJ\n";
+const std::string kRow1 = "SP1A,ul. Prosta 1,Jan,JO90AA,MLP\n";
+const std::string kRow2 = "SP2B,,Ewa,,POM\n";
+const std::string kRow3 = "SP3C,ul. Krzywa 3,Ola,JO82KK,WLK\n";
+
+// Three stations, SP1A, SP2B and SP3C, records 1 to 3, made with the tool.
+struct ThreeStations {
+    ScratchDirectory dir;
+    fs::path dbf = dir / "sp.dbf";
+    fs::path mdx = dir / "SP.MDX";
+    fs::path csv = dir / "more.csv";
+
+    ThreeStations() {
+        write_file(dir / "three.csv", kHeader + kRow1 + kRow2 + kRow3);
+        EXPECT_EQ(run_tool({"create", dbf}).exit_code, 0);
+        EXPECT_EQ(run_tool({"import", dbf, dir / "three.csv"}).exit_code, 0);
+    }
+
+    // Changes the table file as another program would, without touching the index.
+    template <typename Change>
+    void change_table(Change change) {
+        std::string bytes = read_file(dbf);
+        change(bytes);
+        write_file(dbf, bytes);
+    }
+};
+
+std::size_t record_offset(const std::string& dbf, std::uint32_t recno) {
+    return u16_at(dbf, 8) + std::size_t{recno - 1} * u16_at(dbf, 10);
+}
+
+// Puts `callsign` into record `recno`'s ZNAK field (11 bytes after the deletion flag).
+void set_callsign(std::string& dbf, std::uint32_t recno, const std::string& callsign) {
+    std::string field = callsign;
+    field.resize(11, ' ');
+    dbf.replace(record_offset(dbf, recno) + 1, 11, field);
+}
+
+// Appends a copy of the last record under another callsign, counted in the header, as a
+// program that died before it indexed the record leaves it.
+void append_unindexed(std::string& dbf, const std::string& callsign) {
+    const std::uint32_t count = u32_at(dbf, 4);
+    const std::size_t end = record_offset(dbf, count + 1);
+    dbf.insert(end, dbf.substr(record_offset(dbf, count), u16_at(dbf, 10)));
+    put_u32(dbf, 4, count + 1);
+    set_callsign(dbf, count + 1, callsign);
+}
+
+// True when the text holds nothing a terminal acts on: no control character but line ends,
+// no C1 control.
+bool safe_for_a_terminal(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\n') || c == 0x7F) return false;
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+            return false;
+    }
+    return true;
+}
+
+TEST(TableToolExport, WritesLiveStationsTheIndexLostAfterTheOthersAndNamesThem) {
+    struct Case {
+        const char* what;
+        void (*damage)(std::string& dbf);
+        std::string out;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"appended without its key", [](std::string& dbf) { append_unindexed(dbf, "SP0NEW"); },
+         kHeader + kRow1 + kRow2 + kRow3 + "SP0NEW,ul. Krzywa 3,Ola,JO82KK,WLK\n",
+         "record 4 (SP0NEW) is missing from the index"},
+        {"renamed without its key", [](std::string& dbf) { set_callsign(dbf, 2, "SP9ZZZ"); },
+         kHeader + kRow1 + kRow3 + "SP9ZZZ,,Ewa,,POM\n",
+         "record 2 (SP9ZZZ) is missing from the index"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThreeStations t;
+        auto sound = run_tool({"export", t.dbf});
+        EXPECT_EQ(sound.exit_code, 0);
+        EXPECT_EQ(sound.out, kHeader + kRow1 + kRow2 + kRow3);
+        EXPECT_EQ(sound.err, "");
+
+        t.change_table(c.damage);
+        auto run = run_tool({"export", t.dbf});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_TRUE(run.err_has("export: " + c.named)) << run.err;
+        EXPECT_TRUE(run.err_has("export: 1 live station was missing from the index")) << run.err;
+        EXPECT_EQ(run.err_lines().size(), 2u) << run.err;
+    }
+}
+
+TEST(TableToolExport, NamesAThousandLostStationsAndCountsTheRest) {
+    ThreeStations t;
+    t.change_table([](std::string& dbf) {
+        for (int i = 0; i < 1002; ++i) append_unindexed(dbf, "SQ" + std::to_string(i));
+    });
+    auto run = run_tool({"export", t.dbf});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1 + 3 + 1002);
+    ASSERT_EQ(run.err_lines().size(), 1001u);
+    EXPECT_EQ(run.err_lines()[999],
+              "export: record 1003 (SQ999) is missing from the index; "
+              "written after the indexed stations");
+    EXPECT_EQ(run.err_lines().back().rfind("export: 1002 live stations were missing from the "
+                                           "index and written at the end (the first 1000 are "
+                                           "named above)",
+                                           0),
+              0u)
+        << run.err_lines().back();
+}
+
+TEST(TableToolExport, SpreadsheetOptionMakesFormulaCellsText) {
+    ThreeStations t;
+    write_file(t.csv, kHeader + "SP4D,\"=HYPERLINK(\"\"http://x\"\")\",@SUM(1),-12,+48\n");
+    ASSERT_EQ(run_tool({"import", t.dbf, t.csv}).exit_code, 0);
+    const std::string exact = "SP4D,\"=HYPERLINK(\"\"http://x\"\")\",@SUM(1),-12,+48\n";
+    const std::string text = "SP4D,\"'=HYPERLINK(\"\"http://x\"\")\",'@SUM(1),'-12,'+48\n";
+
+    auto plain = run_tool({"export", t.dbf});
+    EXPECT_EQ(plain.out, kHeader + kRow1 + kRow2 + kRow3 + exact);
+    auto spreadsheet = run_tool({"export", t.dbf, "--spreadsheet"});
+    EXPECT_EQ(spreadsheet.exit_code, 0);
+    EXPECT_EQ(spreadsheet.out, kHeader + kRow1 + kRow2 + kRow3 + text);
+    EXPECT_NE(run_tool({"export", "--help"}).out.find("--spreadsheet"), std::string::npos);
+}
+
+TEST(TableToolImport, RefusesControlCharactersInAnyFieldRowByRow) {
+    ThreeStations t;
+    write_file(t.csv, kHeader + std::string("SP5NUL,a\0b,,,\n", 14) +  // 2
+                          "SP5ESC,,\x1B[2J,,\n"                        // 3
+                          "SP5TAB\t,,,,\n"                             // 4
+                          "SP5DEL,,,JO\x7F,\n"                         // 5
+                          "SP5OK,ul. Prosta 5,Iza,,\n");               // 6
+    auto run = run_tool({"import", t.dbf, t.csv});
+    EXPECT_EQ(run.exit_code, 1);
+    const std::string where = t.csv.string() + ":";
+    for (const char* expected : {"2: rejected: control character U+0000 in ADRES",
+                                 "3: rejected: control character U+001B in IMIE",
+                                 "4: rejected: control character U+0009 in ZNAK",
+                                 "5: rejected: control character U+007F in LOK"}) {
+        EXPECT_TRUE(run.err_has(where + expected)) << expected << "\n" << run.err;
+    }
+    EXPECT_EQ(run.err_lines().back(), "import: 1 station added, 4 rows rejected, 0 texts cut");
+    EXPECT_EQ(run_tool({"export", t.dbf}).out,
+              kHeader + kRow1 + kRow2 + kRow3 + "SP5OK,ul. Prosta 5,Iza,,\n");
+}
+
+TEST(TableToolImport, EndlessOrOverlongInputStopsWithAClearErrorInLittleMemory) {
+    struct Case {
+        const char* what;
+        std::string csv;  // empty: /dev/zero
+        std::string error;
+    };
+    const std::string lines_after_quote = [] {
+        std::string text;
+        for (int i = 0; i < 10000; ++i) text += "SP" + std::to_string(i) + ",,,,\n";
+        return text;
+    }();
+    const Case cases[] = {
+        {"endless zero bytes", "", ":1: row longer than 65536 bytes; the file is not a list"},
+        {"a row of commas", kHeader + "SP6A,,,,\n" + std::string(20'000'000, ',') + "\n",
+         ":3: row longer than 65536 bytes"},
+        {"a stray quote in a large file", kHeader + "SP6A,,,,\n\"SP6B,,,,\n" + lines_after_quote,
+         ":3: row longer than 65536 bytes (lines 3 to "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThreeStations t;
+        fs::path input = "/dev/zero";
+        if (!c.csv.empty()) write_file(input = t.csv, c.csv);
+        // Far less memory than the input would take if it were kept.
+        auto run = run_tool({"import", t.dbf, input}, t.dir.path(), false, 16);
+        EXPECT_EQ(run.exit_code, 2);
+        ASSERT_FALSE(run.err_lines().empty());
+        EXPECT_EQ(run.err_lines().back().rfind("eterspis-table import: " + input.string(), 0), 0u)
+            << run.err;
+        EXPECT_NE(run.err_lines().back().find(c.error), std::string::npos) << run.err;
+        // What came before the bad row went in.
+        const bool one_good_row = !c.csv.empty();
+        EXPECT_EQ(run_tool({"export", t.dbf}).out,
+                  kHeader + kRow1 + kRow2 + kRow3 + (one_good_row ? "SP6A,,,,\n" : ""));
+    }
+}
+
+TEST(TableToolImport, ReportsTheLinesAStrayQuoteSwallowed) {
+    ThreeStations t;
+    write_file(t.csv, kHeader + "SP7A,,,,\n\"SP7B,,,,\nSP7C,,,,\nSP7D,,,,\n");
+    auto run = run_tool({"import", t.dbf, t.csv});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.err_has(t.csv.string() +
+                            ":3: rejected: the quote that opens a cell on line 3 " +
+                            "is not closed: lines 3 to 5"))
+        << run.err;
+}
+
+TEST(TableToolWrites, RefuseATableWhoseIndexTheyCouldNotKeep) {
+    struct Damage {
+        const char* what;
+        void (*apply)(const fs::path& mdx);
+    };
+    const Damage damages[] = {
+        {"index file missing", [](const fs::path& mdx) { fs::remove(mdx); }},
+        {"index without tags",
+         [](const fs::path& mdx) {
+             std::string bytes = read_file(mdx);
+             bytes[28] = bytes[29] = 0;
+             write_file(mdx, bytes);
+         }},
+        {"tag of another name",
+         [](const fs::path& mdx) {
+             std::string bytes = read_file(mdx);
+             bytes.replace(kFirstTagEntry + 4, 4, "ZNAX");
+             write_file(mdx, bytes);
+         }},
+        {"descending ZNAK tag",
+         [](const fs::path& mdx) {
+             std::string bytes = read_file(mdx);
+             bytes[u32_at(bytes, kFirstTagEntry) * kPage + 8] |= 0x08;
+             write_file(mdx, bytes);
+         }},
+    };
+    for (const auto& damage : damages) {
+        for (const Args& command : {Args{"import", "more.csv"}, Args{"delete", "1"}}) {
+            SCOPED_TRACE(std::string(damage.what) + ", " + command[0]);
+            ThreeStations t;
+            write_file(t.csv, kHeader + "SP8A,,,,\n");
+            damage.apply(t.mdx);
+            const std::string before = read_file(t.dbf);
+            auto run = run_tool({command[0], t.dbf, command[1]}, t.dir.path());
+            EXPECT_EQ(run.exit_code, 2);
+            EXPECT_EQ(run.err, "eterspis-table " + command[0] + ": " + t.dbf.string() +
+                                   ": Index does not exist. Index: ZNAK\n");
+            EXPECT_EQ(read_file(t.dbf), before);
+        }
+    }
+}
+
+TEST(TableToolWrites, RefuseAReadOnlyTableWithTheEnginesReason) {
+    struct Case {
+        const char* what;
+        bool index_writable;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"table file read-only", true, "The table file may only be read."},
+        {"index file read-only", false, "The index file may only be read."},
+    };
+    for (const auto& c : cases) {
+        for (const Args& command : {Args{"import", "more.csv"}, Args{"delete", "1"}}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + command[0]);
+            ThreeStations t;
+            write_file(t.csv, kHeader + "SP8A,,,,\n");
+            // Run as another user, whom the permissions bind (they do not bind root).
+            const auto readable = fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::others_read;
+            fs::permissions(t.dbf, c.index_writable ? readable : fs::perms::all);
+            fs::permissions(t.mdx, c.index_writable ? fs::perms::all : readable);
+            fs::permissions(t.csv, fs::perms::all);
+            const std::string before = read_file(t.dbf);
+            auto run = run_tool({command[0], t.dbf, command[1]}, t.dir.path(), true);
+            EXPECT_EQ(run.exit_code, 2);
+            EXPECT_EQ(run.err, "eterspis-table " + command[0] + ": Table is read only. " +
+                                   c.reason + " Table: " + t.dbf.string() + "\n");
+            EXPECT_EQ(read_file(t.dbf), before);
+        }
+    }
+}
+
+TEST(TableToolDelete, DeletesOneRecordSoADuplicateCallsignCanBeSettled) {
+    ThreeStations t;
+    // Another program renamed SP2B to SP1A: two live stations with one callsign, which check
+    // finds and reindex cannot settle.
+    t.change_table([](std::string& dbf) { set_callsign(dbf, 2, "SP1A"); });
+    run_tool({"reindex", t.dbf});
+    EXPECT_EQ(run_tool({"check", t.dbf}).exit_code, 1);
+
+    auto run = run_tool({"delete", t.dbf, "2"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "deleted record 2 (SP1A)\n");
+    EXPECT_EQ(run.err, "");
+    auto check = run_tool({"check", t.dbf});
+    EXPECT_EQ(check.exit_code, 0) << check.out;
+    EXPECT_EQ(run_tool({"export", t.dbf}).out, kHeader + kRow1 + kRow3);
+    EXPECT_EQ(run_tool({"find", t.dbf, "sp1a"}).out, kRow1);
+
+    auto again = run_tool({"delete", t.dbf, "2"});
+    EXPECT_EQ(again.exit_code, 1);
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(again.err, "delete: record 2 (SP1A) was already deleted\n");
+
+    const std::string before = read_file(t.dbf);
+    for (const char* recno : {"0", "4", "two", "-1"}) {
+        auto bad = run_tool({"delete", t.dbf, recno});
+        EXPECT_EQ(bad.exit_code, 2) << recno;
+        EXPECT_EQ(bad.err_lines().size(), 1u) << bad.err;
+    }
+    EXPECT_EQ(read_file(t.dbf), before);
+}
+
+TEST(TableToolOutput, EscapesControlCharactersInWhatItPrintsForAPerson) {
+    ThreeStations t;
+    // Another user's program stored an escape sequence in a callsign.
+    t.change_table([](std::string& dbf) { set_callsign(dbf, 1, "\x1B[2J"); });
+    write_file(t.csv, "ZNAK,\x1B]0;owned\x07\nSP9A,x\n");
+    const fs::path c1_csv = t.dir / "c1\x1B[2J.csv";
+    write_file(c1_csv,
+               "ZNAK,ADRES\nSP9B,\xC2\x9B"
+               "2J\n");
+
+    struct Case {
+        Args args;
+        const char* shown;  // an escaped text the output must hold
+    };
+    const Case cases[] = {
+        {{"check", t.dbf}, "\\x1B[2J"},
+        {{"import", t.dbf, t.csv}, "unknown column \"\\x1B]0;owned\\x07\""},
+        {{"import", t.dbf, c1_csv}, "c1\\x1B[2J.csv:2: rejected: character \"\\u009B\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        auto run = run_tool(c.args);
+        EXPECT_TRUE(safe_for_a_terminal(run.out)) << run.out;
+        EXPECT_TRUE(safe_for_a_terminal(run.err)) << run.err;
+        EXPECT_NE((run.out + run.err).find(c.shown), std::string::npos) << run.out << run.err;
+    }
+
+    // Results on a terminal are escaped; into a file or a pipe they stay exact.
+    ASSERT_EQ(run_tool({"reindex", t.dbf}).exit_code, 0);
+    for (const bool terminal : {false, true}) {
+        for (const Args& args : {Args{"export", t.dbf}, Args{"find", t.dbf, "\x1B[2J"}}) {
+            SCOPED_TRACE(args[0] + (terminal ? " on a terminal" : " into a file"));
+            std::ostringstream out, err;
+            Console console{out, err, false, terminal};
+            EXPECT_EQ(tools::run_tool(args, console), 0) << err.str();
+            EXPECT_EQ(safe_for_a_terminal(out.str()), terminal) << out.str();
+            EXPECT_NE(out.str().find(terminal ? "\\x1B[2J,ul. Prosta 1" : "\x1B[2J,ul. Prosta 1"),
+                      std::string::npos)
+                << out.str();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tools::testing
