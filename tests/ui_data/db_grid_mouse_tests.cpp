@@ -28,6 +28,35 @@ TEST_F(GridTest, PressOnARowMovesToItAndPicksTheColumn) {
     EXPECT_EQ(grid->SelectedIndex(), 2);
 }
 
+// The move drops the untouched new record first; the station pressed still becomes current,
+// whether it stood above or below the blank row.
+TEST_F(GridTest, PressBesideAnUntouchedNewRecordMovesToTheStationPressed) {
+    Start(eight());
+    struct Case {
+        const char* what;
+        ui::Point at;
+        const char* current;
+    } cases[] = {
+        {"the row just below", Centre(grid->DataCellRect(0, 3)), "SP3C"},
+        {"two rows below", Centre(grid->DataCellRect(0, 4)), "SP4D"},
+        {"above", Centre(grid->DataCellRect(0, 0)), "SP1A"},
+        {"the bar's down arrow: the station below the bottom row",
+         Centre(grid->VerticalScrollBar().PartRect(ScrollBarPart::HighArrow)), "SP5E"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Key(platform::VK_HOME, {.ctrl = true});
+        Key(platform::VK_DOWN);
+        Key(platform::VK_DOWN);
+        table.Insert();
+        Run();
+        ASSERT_EQ(Rows(), "SP1A SP2B [<null>] SP3C SP4D");
+        Click(c.at);
+        EXPECT_EQ(table.State(), station::TDataSetState::dsBrowse);
+        EXPECT_EQ(Current(), c.current);
+    }
+}
+
 TEST_F(GridTest, SecondPressOfADoubleClickDoesNothing) {
     Start(eight());
     Click(Centre(grid->DataCellRect(0, 4)), 2);
@@ -43,6 +72,36 @@ TEST_F(GridTest, RefusedFocusMakesThePressDoNothing) {
     EXPECT_TRUE(edit->Focused());
     EXPECT_EQ(Rows(), "[SP1A] SP2B SP3C SP4D SP5E");
     EXPECT_EQ(grid->SelectedIndex(), 0);
+}
+
+// Outside the data cells a press only takes the focus: it neither moves the cursor (which would
+// save a pending edit) nor changes the current column.
+TEST_F(GridTest, PressBesideTheCellsOnlyTakesTheFocus) {
+    Start(eight());
+    struct Case {
+        const char* what;
+        ui::Point at;
+    } cases[] = {
+        {"right of the last column",
+         {grid->DataCellRect(4, 3).right() + 4, grid->DataCellRect(4, 3).top + 5}},
+        {"the corner cell", Centre(grid->IndicatorCellRect(-1))},
+    };
+    ASSERT_LT(cases[0].at.x, grid->VerticalScrollBar().Area().left);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Key(platform::VK_RIGHT);
+        table.Edit();
+        table.FieldByName("ADRES").SetAsString("changed");
+        edit->SetFocus();
+        Run();
+        Click(c.at);
+        EXPECT_TRUE(grid->Focused());
+        EXPECT_EQ(Rows(), "[SP1A] SP2B SP3C SP4D SP5E");
+        EXPECT_EQ(table.State(), station::TDataSetState::dsEdit);
+        EXPECT_EQ(grid->SelectedIndex(), 1);
+        table.Cancel();
+        Key(platform::VK_LEFT);
+    }
 }
 
 TEST_F(GridTest, PressBelowTheRowsOfAShortTableMovesNothing) {

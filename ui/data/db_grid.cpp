@@ -329,6 +329,14 @@ void TDBGrid::MoveBy(int distance) {
     if (station::TTable* table = OpenTable()) table->MoveBy(distance);
 }
 
+void TDBGrid::MoveToRow(int row) {
+    int distance = row - link_->ActiveRecord();
+    // The move first drops an untouched new record, and the rows below it close up: a row shown
+    // below it is one step nearer once it is gone.
+    if (distance > 0 && InsertingUntouched()) --distance;
+    MoveBy(distance);
+}
+
 bool TDBGrid::InsertingUntouched() const {
     const station::TTable* table = OpenTable();
     return table && table->State() == TDataSetState::dsInsert && !table->Modified();
@@ -380,10 +388,10 @@ void TDBGrid::Scroll(TScrollCode code, int place) {
     if (!table) return;
     switch (code) {
         case TScrollCode::LineUp:
-            table->MoveBy(-link_->ActiveRecord() - 1);
+            MoveToRow(-1);
             break;
         case TScrollCode::LineDown:
-            table->MoveBy(link_->RecordCount() - link_->ActiveRecord());
+            MoveToRow(link_->RecordCount());
             break;
         case TScrollCode::PageUp:
             table->MoveBy(-VisibleRowCount());
@@ -444,21 +452,27 @@ void TDBGrid::DefaultKeyDown(std::uint16_t key, TShiftState shift) {
     switch (key) {
         case platform::VK_UP:
             if (ctrl)
-                MoveBy(-link_->ActiveRecord());
+                MoveToRow(0);
             else
                 KeyUp();
             break;
         case platform::VK_DOWN:
             if (ctrl)
-                MoveBy(VisibleRowCount() - 1 - link_->ActiveRecord());
+                MoveToRow(VisibleRowCount() - 1);
             else
                 KeyDown();
             break;
         case platform::VK_PRIOR:
-            MoveBy(ctrl ? -link_->ActiveRecord() : -VisibleRowCount());
+            if (ctrl)
+                MoveToRow(0);
+            else
+                MoveBy(-VisibleRowCount());
             break;
         case platform::VK_NEXT:
-            MoveBy(ctrl ? VisibleRowCount() - 1 - link_->ActiveRecord() : VisibleRowCount());
+            if (ctrl)
+                MoveToRow(VisibleRowCount() - 1);
+            else
+                MoveBy(VisibleRowCount());
             break;
         case platform::VK_LEFT:
             SetSelectedIndex(ctrl ? 0 : std::max(selected_ - 1, 0));
@@ -580,11 +594,13 @@ void TDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     }
     const int row = (y - data_top) / (DataRowHeight() + kLine);
     if (!OpenTable() || row >= RowCount()) return;
+    const int column = ColumnAt(x);
+    const bool on_indicator = x < cells.left + kIndicatorWidth + kLine;
+    if (column < 0 && !on_indicator) return;  // right of the last column: not a cell
     // A press on the current row moves nothing, so a pending edit stays pending (Esc can still
     // abandon it); any other row finishes it first.
-    if (row < link_->RecordCount() && row != link_->ActiveRecord())
-        MoveBy(row - link_->ActiveRecord());
-    if (const int c = ColumnAt(x); c >= 0) SetSelectedIndex(c);
+    if (row < link_->RecordCount() && row != link_->ActiveRecord()) MoveToRow(row);
+    if (column >= 0) SetSelectedIndex(column);
 }
 
 void TDBGrid::MouseMove(TShiftState shift, int x, int y) {

@@ -128,6 +128,9 @@ class TDBGrid : public TWinControl {
 
     // The cursor's moves, all through the table.
     void MoveBy(int distance);
+    // To the record shown in a row of the record window (-1 and RecordCount() are the records
+    // just above and below it), counted on the rows as they stand.
+    void MoveToRow(int row);
     void KeyUp();
     void KeyDown();
     bool InsertingUntouched() const;
