@@ -150,6 +150,57 @@ TEST_F(Navigator, HoldingNextRepeatsAfter400msThenEvery100ms) {
     EXPECT_EQ(Current(), "SP4D");
 }
 
+TEST_F(Navigator, HoldingPriorRepeatsAsNextDoes) {
+    Start(kFive);
+    table.Last();
+    auto& prior = *nav->Button(nbPrior);
+    const auto p = At(prior, 15, 13);
+    backend.mouse_down(Win(), p.x, p.y);
+    Run();
+    const struct {
+        std::chrono::milliseconds wait;
+        const char* current;
+    } steps[] = {{399ms, "SP5E"}, {1ms, "SP4D"}, {99ms, "SP4D"}, {1ms, "SP3C"}};
+    for (const auto& s : steps) {
+        backend.advance_clock(s.wait);
+        Run();
+        EXPECT_EQ(Current(), s.current);
+    }
+    backend.mouse_up(Win(), p.x, p.y);
+    Run();
+    EXPECT_EQ(Current(), "SP2B");
+    EXPECT_FALSE(prior.Repeating());
+}
+
+// Only Prior and Next repeat: every other button acts once, when it is let go.
+TEST_F(Navigator, NoOtherButtonRepeats) {
+    Start(kFive);
+    std::vector<TNavigateBtn> done;
+    nav->OnClick = [&](ui::TObject*, TNavigateBtn kind) { done.push_back(kind); };
+    for (auto kind : {nbFirst, nbLast, nbInsert, nbEdit, nbPost, nbCancel, nbRefresh}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(table.Locate("ZNAK", "SP3C", 0));  // First and Last are enabled here
+        if (kind == nbPost || kind == nbCancel) table.Edit();
+        Run();
+        ASSERT_TRUE(Enabled(kind));
+        auto& button = *nav->Button(kind);
+        const auto p = At(button, 15, 13);
+        done.clear();
+        backend.mouse_down(Win(), p.x, p.y);
+        Run();
+        for (int i = 0; i < 10; ++i) {
+            backend.advance_clock(200ms);
+            Run();
+        }
+        EXPECT_TRUE(done.empty());
+        EXPECT_FALSE(button.Repeating());
+        backend.mouse_up(Win(), p.x, p.y);
+        Run();
+        EXPECT_EQ(done, std::vector<TNavigateBtn>{kind});
+        table.Cancel();
+    }
+}
+
 TEST_F(Navigator, HoldingNextWithThePointerOffMovesNothingUntilItComesBack) {
     Start(kFive);
     auto& next = *nav->Button(nbNext);

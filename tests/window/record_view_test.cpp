@@ -90,5 +90,32 @@ TEST_F(RecordViewTest, TheNavigatorShowsItsHintsAndTheEditButtonsIsEdytujRecord)
     EXPECT_EQ(app->ShownHint(), "Edytuj record");
 }
 
+// Every button of the strip shows its own hint when the pointer rests on it, a disabled one
+// too; the texts are read from the window's design, the hidden delete kind's excluded.
+TEST_F(RecordViewTest, EveryNavigatorButtonShowsItsHintEnabledOrNot) {
+    const struct {
+        TNavigateBtn kind;
+        const char* hint;
+    } buttons[] = {
+        {ui::data::nbFirst, "Pierwszy record"}, {ui::data::nbPrior, "Poprzedni record"},
+        {ui::data::nbNext, "Następny record"},  {ui::data::nbLast, "Ostatni record"},
+        {ui::data::nbInsert, "Dodaj record"},   {ui::data::nbEdit, "Edytuj record"},
+        {ui::data::nbPost, "Zapisz"},           {ui::data::nbCancel, "Kasuj edycję"},
+        {ui::data::nbRefresh, "Odswież bazę"},
+    };
+    ASSERT_FALSE(Enabled(ui::data::nbFirst));  // the first station: First and Prior are off
+    ASSERT_FALSE(Enabled(ui::data::nbPost));
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.hint);
+        const auto* button = form->DBNavigator1->Button(b.kind);
+        const auto p = button->ClientToForm({15, 13});
+        backend.mouse_move(Window(), p.x, p.y);
+        Run();
+        backend.advance_clock(std::chrono::milliseconds(app->HintPause + 1));
+        Run();
+        EXPECT_EQ(app->ShownHint(), b.hint);
+    }
+}
+
 }  // namespace
 }  // namespace window::testing
