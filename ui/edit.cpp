@@ -116,7 +116,9 @@ void TEdit::PasteFromClipboard() {
 }
 
 void TEdit::Undo() {
-    if (!editor_.can_undo() || !EditCanModify()) return;
+    // A read-only edit ignores Undo rather than asking to change: undo is no new input, and a
+    // data-aware edit would otherwise start an edit to take back typing already saved.
+    if (!editor_.can_undo() || read_only_ || !EditCanModify()) return;
     if (editor_.undo()) UserChanged();
 }
 

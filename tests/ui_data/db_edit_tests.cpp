@@ -92,6 +92,24 @@ TEST_F(RecordField, KeysThatChangeTextStartAnEditAndMovingKeysDoNot) {
     }
 }
 
+// Undo is not among the inputs that start an edit: a field that refuses changes ignores it,
+// even with posted typing still in its undo.
+TEST_F(RecordField, CtrlZUndoesTypingOnlyWhileTheRecordIsEdited) {
+    Start({{"SP1A", "GDANSK"}});
+    Focus(edits[1]);
+    Type("SOPOT");
+    Key('Z', {.ctrl = true});
+    EXPECT_EQ(edits[1]->Text(), "GDANSK");
+    Key('Z', {.ctrl = true});  // a second undo takes the undo back
+    EXPECT_EQ(edits[1]->Text(), "SOPOT");
+    Press(nbPost);
+    ASSERT_EQ(table.State(), TDataSetState::dsBrowse);
+    Key('Z', {.ctrl = true});
+    EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(edits[1]->Text(), "SOPOT");
+    EXPECT_FALSE(Enabled(nbPost));
+}
+
 TEST_F(RecordField, EscBringsBackTheRecordsValueAndTheRecordStaysInEdit) {
     Start({{"SP1A", "GDANSK"}});
     Focus(edits[1]);
