@@ -209,6 +209,7 @@ TEST_F(GridTest, ThumbActsOnlyWhenLetGo) {
     EXPECT_EQ(Rows(), "SP4D SP5E SP6F SP7G [SP8H]");
     EXPECT_EQ(grid->VerticalScrollPlace(), 4);
 
+    // Let go at each place in turn, each step starting where the one before ended.
     struct Case {
         int place;
         const char* rows;
@@ -216,12 +217,89 @@ TEST_F(GridTest, ThumbActsOnlyWhenLetGo) {
         {2, "SP4D SP5E SP6F SP7G [SP8H]"},  // the middle does nothing
         {1, "[SP3C] SP4D SP5E SP6F SP7G"},  // a page up
         {3, "SP4D SP5E SP6F SP7G [SP8H]"},  // a page down
-        {0, "[SP1A] SP2B SP3C SP4D SP5E"},
+        {0, "[SP1A] SP2B SP3C SP4D SP5E"}, {4, "SP4D SP5E SP6F SP7G [SP8H]"},
     };
+    const ui::Rect area = bar.Area();
+    const int room = area.height - 3 * ui::data::GridScrollBar::kSize;  // the thumb's travel
     for (const auto& c : cases) {
         SCOPED_TRACE(c.place);
-        grid->Scroll(ui::data::TScrollCode::ThumbPosition, c.place);
+        const ui::Point from = Centre(bar.PartRect(ScrollBarPart::Thumb));
+        const int to = area.top + ui::data::GridScrollBar::kSize + c.place * room / 4 +
+                       ui::data::GridScrollBar::kSize / 2;
+        Drag(from, {from.x, to});
         EXPECT_EQ(Rows(), c.rows);
+    }
+}
+
+std::vector<Station> twenty() {
+    std::vector<Station> stations;
+    for (int i = 1; i <= 20; ++i) stations.push_back({(i < 10 ? "SP0" : "SP") + std::to_string(i)});
+    return stations;
+}
+
+// A held arrow acts at once, again after 400 ms and then every 100 ms, while the pointer is on it;
+// letting go acts no more.
+TEST_F(GridTest, HoldingABarArrowRepeatsWhileThePointerIsOnIt) {
+    Start(twenty());
+    const ui::Point arrow =
+        grid->ClientToForm(Centre(grid->VerticalScrollBar().PartRect(ScrollBarPart::HighArrow)));
+    const ui::Point off = grid->ClientToForm({100, 60});
+    backend.mouse_move(form->Handle(), arrow.x, arrow.y);
+    backend.mouse_down(form->Handle(), arrow.x, arrow.y);
+    Run();
+    EXPECT_EQ(Current(), "SP06");  // the record below the bottom row
+    const struct {
+        const char* what;
+        ui::Point pointer;
+        int wait_ms;
+        const char* current;
+    } steps[] = {
+        {"not yet", arrow, 399, "SP06"},      {"the first repeat", arrow, 1, "SP07"},
+        {"not yet again", arrow, 99, "SP07"}, {"every 100 ms", arrow, 1, "SP08"},
+        {"pointer off", off, 300, "SP08"},    {"pointer back", arrow, 100, "SP09"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        backend.mouse_move(form->Handle(), s.pointer.x, s.pointer.y, {.left = true});
+        backend.advance_clock(std::chrono::milliseconds(s.wait_ms));
+        Run();
+        EXPECT_EQ(Current(), s.current);
+    }
+    backend.mouse_up(form->Handle(), arrow.x, arrow.y);
+    backend.advance_clock(std::chrono::milliseconds(1000));
+    Run();
+    EXPECT_EQ(Current(), "SP09");
+}
+
+// A held page area pages again and again, until the thumb comes under the pointer.
+TEST_F(GridTest, HoldingAPageAreaRepeatsUntilTheThumbReachesThePointer) {
+    struct Case {
+        const char* what;
+        int from_bottom;  // the pointer's distance from the bar's bottom edge
+        const char* after_repeats;
+    } cases[] = {
+        {"low in the track", 20, "SP16"},
+        {"where the thumb stands between the ends", 60, "SP06"},
+    };
+    Start(twenty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reopen(twenty());
+        const ui::Rect area = grid->VerticalScrollBar().Area();
+        const ui::Point at{Centre(area).x, area.bottom() - c.from_bottom};
+        ASSERT_EQ(grid->VerticalScrollBar().HitTest(at.x, at.y), ScrollBarPart::HighPage);
+        const ui::Point p = grid->ClientToForm(at);
+        backend.mouse_move(form->Handle(), p.x, p.y);
+        backend.mouse_down(form->Handle(), p.x, p.y);
+        Run();
+        EXPECT_EQ(Current(), "SP06");  // a page down at once
+        for (int ms : {400, 100}) {
+            backend.advance_clock(std::chrono::milliseconds(ms));
+            Run();
+        }
+        EXPECT_EQ(Current(), c.after_repeats);
+        backend.mouse_up(form->Handle(), p.x, p.y);
+        Run();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/message_box.h"
+#include "ui/timer.h"
 
 namespace ui::data {
 
@@ -24,6 +25,10 @@ constexpr int kResizeZone = 2;       // how near a title border a press starts a
 constexpr int kBorder = 2;           // the sunken edge of bsSingle
 constexpr int kScrollPlaces = 4;     // the vertical bar's places: 0 BOF, 2 between, 4 EOF
 constexpr int kBarSize = GridScrollBar::kSize;
+// A held arrow or page area acts again after this long, then at this interval (the navigator's
+// timing).
+constexpr int kFirstRepeatMs = 400;
+constexpr int kRepeatMs = 100;
 
 using station::TDataSetState;
 
@@ -414,6 +419,59 @@ void TDBGrid::Scroll(TScrollCode code, int place) {
     }
 }
 
+void TDBGrid::BarPartAction(const GridScrollBar& bar, ScrollBarPart part) {
+    if (!bar.Vertical()) {
+        HorizontalScroll(part, 0);
+        return;
+    }
+    switch (part) {
+        case ScrollBarPart::LowArrow:
+            Scroll(TScrollCode::LineUp);
+            break;
+        case ScrollBarPart::HighArrow:
+            Scroll(TScrollCode::LineDown);
+            break;
+        case ScrollBarPart::LowPage:
+            Scroll(TScrollCode::PageUp);
+            break;
+        case ScrollBarPart::HighPage:
+            Scroll(TScrollCode::PageDown);
+            break;
+        case ScrollBarPart::Thumb:
+        case ScrollBarPart::None:
+            break;
+    }
+}
+
+void TDBGrid::StartBarRepeat() {
+    if (!bar_repeat_) {
+        bar_repeat_ = new TTimer(this);
+        bar_repeat_->OnTimer = [this](TObject*) { RepeatBarPart(); };
+    }
+    bar_repeat_->SetInterval(kFirstRepeatMs);
+    bar_repeat_->SetEnabled(true);
+}
+
+void TDBGrid::StopBarRepeat() {
+    held_part_ = ScrollBarPart::None;
+    if (bar_repeat_) bar_repeat_->SetEnabled(false);
+}
+
+void TDBGrid::RepeatBarPart() {
+    bar_repeat_->SetInterval(kRepeatMs);
+    const GridScrollBar& bar = drag_ == Drag::HorizontalBar ? hbar_ : vbar_;
+    // The parts move as the thumb does: the part under the pointer is looked up anew each time.
+    if (held_part_ == ScrollBarPart::None || bar.HitTest(pointer_.x, pointer_.y) != held_part_)
+        return;
+    try {
+        BarPartAction(bar, held_part_);
+    } catch (...) {
+        // The report is a modal box; a timer left running would fire again under it.
+        StopBarRepeat();
+        throw;
+    }
+}
+
 void TDBGrid::HorizontalScroll(ScrollBarPart part, int place) {
     int shown = 0;
     for (int c = left_column_, n = ColumnCount(); c < n; ++c)
@@ -536,46 +594,24 @@ void TDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (!AcquireFocus()) return;
     if (shift.Contains(ssDouble)) return;  // the second press of a double click
 
-    if (vbar_.Area().contains(x, y)) {
+    for (GridScrollBar* bar : {&vbar_, &hbar_}) {
+        if (!bar->Area().contains(x, y)) continue;
         if (button != mbLeft) return;
-        const ScrollBarPart part = vbar_.HitTest(x, y);
-        drag_ = Drag::VerticalBar;
-        vbar_.SetPressed(part);
+        const ScrollBarPart part = bar->HitTest(x, y);
+        drag_ = bar->Vertical() ? Drag::VerticalBar : Drag::HorizontalBar;
+        bar->SetPressed(part);
         Invalidate();
-        switch (part) {
-            case ScrollBarPart::LowArrow:
-                Scroll(TScrollCode::LineUp);
-                break;
-            case ScrollBarPart::HighArrow:
-                Scroll(TScrollCode::LineDown);
-                break;
-            case ScrollBarPart::LowPage:
-                Scroll(TScrollCode::PageUp);
-                break;
-            case ScrollBarPart::HighPage:
-                Scroll(TScrollCode::PageDown);
-                break;
-            case ScrollBarPart::Thumb:
-                vbar_.BeginDrag(x, y);
-                break;
-            case ScrollBarPart::None:
-                break;
+        if (part == ScrollBarPart::Thumb) {
+            bar->BeginDrag(x, y);
+        } else if (part != ScrollBarPart::None) {
+            // Arrows and page areas act at once, then again and again while held.
+            held_part_ = part;
+            pointer_ = {x, y};
+            BarPartAction(*bar, part);
+            StartBarRepeat();
         }
         return;
     }
-    if (hbar_.Area().contains(x, y)) {
-        if (button != mbLeft) return;
-        const ScrollBarPart part = hbar_.HitTest(x, y);
-        drag_ = Drag::HorizontalBar;
-        hbar_.SetPressed(part);
-        Invalidate();
-        if (part == ScrollBarPart::Thumb)
-            hbar_.BeginDrag(x, y);
-        else
-            HorizontalScroll(part, 0);
-        return;
-    }
-
     const Rect cells = CellArea();
     if (!cells.contains(x, y)) return;
     const int data_top = cells.top + TitleRowHeight() + kLine;
@@ -610,18 +646,19 @@ void TDBGrid::MouseMove(TShiftState shift, int x, int y) {
             Invalidate();
             break;
         case Drag::VerticalBar:
-            // The thumb follows the pointer; the table moves only when it is let go.
-            if (vbar_.Dragging()) {
-                vbar_.DragTo(x, y);
-                Invalidate();
+        case Drag::HorizontalBar: {
+            GridScrollBar& bar = drag_ == Drag::VerticalBar ? vbar_ : hbar_;
+            if (bar.Dragging()) {
+                // The thumb follows the pointer; the table moves only when it is let go.
+                bar.DragTo(x, y);
+            } else if (held_part_ != ScrollBarPart::None) {
+                // A held part looks pressed, and repeats, only while the pointer is over it.
+                pointer_ = {x, y};
+                bar.SetPressed(bar.HitTest(x, y) == held_part_ ? held_part_ : ScrollBarPart::None);
             }
+            Invalidate();
             break;
-        case Drag::HorizontalBar:
-            if (hbar_.Dragging()) {
-                hbar_.DragTo(x, y);
-                Invalidate();
-            }
-            break;
+        }
         case Drag::Move:
             break;
         case Drag::None: {
@@ -638,6 +675,7 @@ void TDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbLeft && drag_ != Drag::None) {
         const Drag drag = std::exchange(drag_, Drag::None);
         const int column = std::exchange(drag_column_, -1);
+        StopBarRepeat();
         vbar_.SetPressed(ScrollBarPart::None);
         hbar_.SetPressed(ScrollBarPart::None);
         Invalidate();
@@ -668,6 +706,7 @@ void TDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 }
 
 void TDBGrid::CancelMode() {
+    StopBarRepeat();
     drag_ = Drag::None;
     drag_column_ = -1;
     if (vbar_.Dragging()) vbar_.EndDrag();

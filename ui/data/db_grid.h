@@ -15,6 +15,10 @@ class TField;
 class TTable;
 }  // namespace station
 
+namespace ui {
+class TTimer;
+}
+
 namespace ui::data {
 
 enum TBorderStyle : std::uint8_t { bsNone, bsSingle };
@@ -138,6 +142,11 @@ class TDBGrid : public TWinControl {
     // Gives the grid the focus; false when it cannot have it.
     bool AcquireFocus();
     void HorizontalScroll(ScrollBarPart part, int place);
+    // What a press on an arrow or a page area of a bar does.
+    void BarPartAction(const GridScrollBar& bar, ScrollBarPart part);
+    void StartBarRepeat();
+    void StopBarRepeat();
+    void RepeatBarPart();
 
     void PaintTitles(Canvas& canvas) const;
     void PaintRows(Canvas& canvas) const;
@@ -156,6 +165,10 @@ class TDBGrid : public TWinControl {
     Drag drag_ = Drag::None;
     int drag_column_ = -1;  // the column being resized or moved
     int drag_x_ = 0;        // where the pointer is while resizing
+    // A held arrow or page area of a bar, and where the pointer is while it is held.
+    ScrollBarPart held_part_ = ScrollBarPart::None;
+    Point pointer_;
+    TTimer* bar_repeat_ = nullptr;  // made on the first press, owned by the grid
 };
 
 }  // namespace ui::data
