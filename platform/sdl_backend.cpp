@@ -162,8 +162,13 @@ WindowId SdlBackend::create_window(const WindowOptions& options) {
         case WindowKind::Dialog:
             flags |= SDL_WINDOW_SKIP_TASKBAR;
             break;
+        case WindowKind::StandaloneDialog:
+            break;
         case WindowKind::Popup:
             flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_TOOLTIP | SDL_WINDOW_SKIP_TASKBAR;
+            break;
+        case WindowKind::Menu:
+            flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
             break;
     }
     SDL_Window* sdl =
@@ -184,11 +189,11 @@ void SdlBackend::show_window(WindowId id) {
         // placement centres the client area and the frame corrects it as soon as it is known.
         impl_->place_centred(w);
         w.placed = true;
-        if (w.kind != WindowKind::Popup) w.recentre_until = now() + std::chrono::seconds(2);
+        if (takes_focus(w.kind)) w.recentre_until = now() + std::chrono::seconds(2);
     }
     SDL_ShowWindow(w.sdl);
     w.shown = true;
-    if (w.focus_on_show || w.kind != WindowKind::Popup) {
+    if (w.focus_on_show || takes_focus(w.kind)) {
         w.focus_on_show = false;
         impl_->give_focus(w);
     }
