@@ -4,6 +4,8 @@
 
 #include "db_grid_fixture.h"
 #include "station/field.h"
+#include "tests/ui/menu_text.h"
+#include "ui/popup_menu_window.h"
 
 namespace grid_testing {
 namespace {
@@ -300,6 +302,52 @@ TEST_F(GridTest, HoldingAPageAreaRepeatsUntilTheThumbReachesThePointer) {
         EXPECT_EQ(Current(), c.after_repeats);
         backend.mouse_up(form->Handle(), p.x, p.y);
         Run();
+    }
+}
+
+// A right click on the vertical bar opens its shortcut menu; each command takes the focus
+// into the grid and moves the cursor as the bar's own parts do.
+TEST_F(GridTest, TheVerticalBarsShortcutMenuMovesTheCursor) {
+    Start(twenty());
+    const ui::Rect area = grid->VerticalScrollBar().Area();
+    const ui::Point middle{Centre(area).x, Centre(area).y};
+    struct Case {
+        const char* what;
+        const char* command;
+        int y;  // where on the bar the right click is
+        const char* current;
+    } cases[] = {
+        {"top", "Top", middle.y, "SP01"},
+        {"bottom", "Bottom", middle.y, "SP20"},
+        {"page up", "Page Up", middle.y, "SP05"},
+        {"page down", "Page Down", middle.y, "SP15"},
+        {"scroll up: the record above the top row", "Scroll Up", middle.y, "SP07"},
+        {"scroll down: the record below the bottom row", "Scroll Down", middle.y, "SP13"},
+        {"scroll here, low on the track: the last", "Scroll Here", area.bottom() - 20, "SP20"},
+        {"scroll here, high on the track: the first", "Scroll Here", area.top + 20, "SP01"},
+        {"scroll here, in the middle: nothing", "Scroll Here", middle.y, "SP10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(table.Locate("ZNAK", "SP10", 0));  // the window: SP08 .. SP12
+        edit->SetFocus();
+        Run();
+        const ui::Point p = grid->ClientToForm({middle.x, c.y});
+        backend.mouse_move(form->Handle(), p.x, p.y);
+        backend.click(form->Handle(), p.x, p.y, platform::MouseButton::Right);
+        Run();
+        ASSERT_EQ(ui_test::MenuText(app),
+                  "Scroll Here|-|Top|Bottom|-|Page Up|Page Down|-|Scroll Up|Scroll Down");
+        EXPECT_EQ(Current(), "SP10");
+        const auto* menu = dynamic_cast<ui::TPopupMenuWindow*>(app.MenuForm());
+        int index = 0;
+        while (menu->Items()[index].Caption != c.command) ++index;
+        const ui::Rect item = menu->ItemRect(index);
+        backend.click(menu->Handle(), item.left + 5, item.top + 5);
+        Run();
+        EXPECT_EQ(ui_test::MenuText(app), "(closed)");
+        EXPECT_EQ(Current(), c.current);
+        EXPECT_TRUE(grid->Focused());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/message_box.h"
+#include "ui/popup_menu.h"
 #include "ui/timer.h"
 
 namespace ui::data {
@@ -671,6 +672,32 @@ void TDBGrid::MouseMove(TShiftState shift, int x, int y) {
     TWinControl::MouseMove(shift, x, y);
 }
 
+void TDBGrid::ShowScrollBarMenu(Point at) {
+    TForm* form = ParentForm();
+    TApplication* app = Application();
+    if (!form || !app || !form->HandleAllocated()) return;
+    if (!scroll_menu_) scroll_menu_ = new TPopupMenu(this);
+    const int here = vbar_.PlaceAt(at.x, at.y);
+    auto scroll = [this](TScrollCode code, int place = 0) {
+        return [this, code, place](TObject*) { Scroll(code, place); };
+    };
+    scroll_menu_->Items = {
+        {"Scroll Here", true, scroll(TScrollCode::ThumbPosition, here)},
+        {"-"},
+        {"Top", true, scroll(TScrollCode::Top)},
+        {"Bottom", true, scroll(TScrollCode::Bottom)},
+        {"-"},
+        {"Page Up", true, scroll(TScrollCode::PageUp)},
+        {"Page Down", true, scroll(TScrollCode::PageDown)},
+        {"-"},
+        {"Scroll Up", true, scroll(TScrollCode::LineUp)},
+        {"Scroll Down", true, scroll(TScrollCode::LineDown)},
+    };
+    const platform::Point origin = app->Backend().client_origin(form->Handle());
+    const Point p = ClientToForm(at);
+    scroll_menu_->Popup({origin.x + p.x, origin.y + p.y}, form);
+}
+
 void TDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbLeft && drag_ != Drag::None) {
         const Drag drag = std::exchange(drag_, Drag::None);
@@ -703,6 +730,8 @@ void TDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
         }
     }
     TWinControl::MouseUp(button, shift, x, y);
+    // The vertical bar's shortcut menu; a press whose focus was refused opens none.
+    if (button == mbRight && vbar_.Area().contains(x, y) && Focused()) ShowScrollBarMenu({x, y});
 }
 
 void TDBGrid::CancelMode() {

@@ -16,8 +16,9 @@ class TTable;
 }  // namespace station
 
 namespace ui {
+class TPopupMenu;
 class TTimer;
-}
+}  // namespace ui
 
 namespace ui::data {
 
@@ -29,7 +30,8 @@ enum class TScrollCode { LineUp, LineDown, PageUp, PageDown, ThumbPosition, Top,
 // The record grid: one row per record of the table's record window, one column per visible
 // field in the table's field order, a title row and an indicator column. It never edits cells:
 // it moves the cursor (keys, mouse, scroll bar), deletes the current record after a
-// confirmation, cancels a pending edit on Esc, and lets the user resize and move columns.
+// confirmation, cancels a pending edit on Esc, and lets the user resize and move columns. Held
+// scroll-bar arrows and page areas repeat; the vertical bar has the standard shortcut menu.
 // Whatever moves the cursor elsewhere is followed through the table's notices.
 class TDBGrid : public TWinControl {
   public:
@@ -147,6 +149,8 @@ class TDBGrid : public TWinControl {
     void StartBarRepeat();
     void StopBarRepeat();
     void RepeatBarPart();
+    // The vertical bar's shortcut menu, opened at a point of the bar.
+    void ShowScrollBarMenu(Point at);
 
     void PaintTitles(Canvas& canvas) const;
     void PaintRows(Canvas& canvas) const;
@@ -168,7 +172,8 @@ class TDBGrid : public TWinControl {
     // A held arrow or page area of a bar, and where the pointer is while it is held.
     ScrollBarPart held_part_ = ScrollBarPart::None;
     Point pointer_;
-    TTimer* bar_repeat_ = nullptr;  // made on the first press, owned by the grid
+    TTimer* bar_repeat_ = nullptr;       // made on the first press, owned by the grid
+    TPopupMenu* scroll_menu_ = nullptr;  // made when first opened, owned by the grid
 };
 
 }  // namespace ui::data
