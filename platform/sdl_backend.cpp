@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/sdl_keymap.h"
+#include "platform/x11_window_rules.h"
 
 namespace platform {
 
@@ -48,6 +49,7 @@ struct SdlBackend::Impl {
         WindowKind kind = WindowKind::Main;
         bool placed = false;
         bool shown = false;
+        bool wanted_shown = false;  // shown by the program (and not hidden by it since)
         bool focus_on_show = false;
         // Until then, the first showing is corrected once the window manager's frame is known.
         std::optional<TimePoint> recentre_until;
@@ -131,6 +133,8 @@ SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {
         throw BackendError(std::string("cannot open the display: ") + SDL_GetError());
     }
     SDL_StartTextInput();
+    // The window manager's changes of a window's state arrive only as system events.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 
     struct sigaction action {};
     action.sa_handler = on_quit_signal;
@@ -175,6 +179,7 @@ WindowId SdlBackend::create_window(const WindowOptions& options) {
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                          options.client_width, options.client_height, flags);
     if (!sdl) throw BackendError(std::string("cannot create a window: ") + SDL_GetError());
+    tell_window_manager(sdl, options.kind);
     WindowId id = SDL_GetWindowID(sdl);
     Impl::Window& w = impl_->windows[id];
     w.sdl = sdl;
@@ -193,6 +198,7 @@ void SdlBackend::show_window(WindowId id) {
     }
     SDL_ShowWindow(w.sdl);
     w.shown = true;
+    w.wanted_shown = true;
     if (w.focus_on_show || takes_focus(w.kind)) {
         w.focus_on_show = false;
         impl_->give_focus(w);
@@ -201,6 +207,7 @@ void SdlBackend::show_window(WindowId id) {
 
 void SdlBackend::hide_window(WindowId id) {
     Impl::Window& w = impl_->get(id);
+    w.wanted_shown = false;
     SDL_HideWindow(w.sdl);
     w.shown = false;
     if (w.modal_owner != kNoWindow && impl_->windows.count(w.modal_owner)) {
@@ -314,6 +321,12 @@ void SdlBackend::Impl::translate_window_event(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_HIDDEN:
             it->second.shown = false;
             break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            // A message box is never minimised, whatever the window manager offers.
+            if (it->second.wanted_shown && (it->second.kind == WindowKind::Dialog ||
+                                            it->second.kind == WindowKind::StandaloneDialog))
+                restore_window(it->second.sdl);
+            break;
         default:
             break;
     }
@@ -323,6 +336,10 @@ void SdlBackend::Impl::translate(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             pending.push_back(QuitRequestEvent{});
+            break;
+        case SDL_SYSWMEVENT:
+            for (auto& [id, w] : windows)
+                if (takes_focus(w.kind) && is_state_change(e, w.sdl)) drop_forbidden_states(w.sdl);
             break;
         case SDL_WINDOWEVENT:
             translate_window_event(e.window);
