@@ -50,6 +50,9 @@ struct SdlBackend::Impl {
         bool placed = false;
         bool shown = false;
         bool wanted_shown = false;  // shown by the program (and not hidden by it since)
+        // A box the window manager minimised: brought back once it is really unmapped, which
+        // may come a moment after the state change.
+        std::optional<TimePoint> restore_until;
         bool focus_on_show = false;
         // Until then, the first showing is corrected once the window manager's frame is known.
         std::optional<TimePoint> recentre_until;
@@ -97,6 +100,7 @@ struct SdlBackend::Impl {
 
     void translate(const SDL_Event& e);
     void recentre_framed_windows();
+    void restore_minimised_boxes();
     // The window's place on the desktop: centred with its frame, or by its client area while
     // the frame is not known.
     void place_centred(Window& w) {
@@ -208,6 +212,7 @@ void SdlBackend::show_window(WindowId id) {
 void SdlBackend::hide_window(WindowId id) {
     Impl::Window& w = impl_->get(id);
     w.wanted_shown = false;
+    w.restore_until.reset();
     SDL_HideWindow(w.sdl);
     w.shown = false;
     if (w.modal_owner != kNoWindow && impl_->windows.count(w.modal_owner)) {
@@ -325,7 +330,7 @@ void SdlBackend::Impl::translate_window_event(const SDL_WindowEvent& e) {
             // A message box is never minimised, whatever the window manager offers.
             if (it->second.wanted_shown && (it->second.kind == WindowKind::Dialog ||
                                             it->second.kind == WindowKind::StandaloneDialog))
-                restore_window(it->second.sdl);
+                it->second.restore_until = Clock::now() + std::chrono::seconds(2);
             break;
         default:
             break;
@@ -420,6 +425,19 @@ void SdlBackend::Impl::translate(const SDL_Event& e) {
     }
 }
 
+void SdlBackend::Impl::restore_minimised_boxes() {
+    const TimePoint now = Clock::now();
+    for (auto& [id, w] : windows) {
+        if (!w.restore_until) continue;
+        if (now > *w.restore_until) {
+            w.restore_until.reset();  // never unmapped: nothing to bring back
+        } else if (is_unmapped(w.sdl)) {
+            restore_window(w.sdl);
+            w.restore_until.reset();
+        }
+    }
+}
+
 void SdlBackend::Impl::recentre_framed_windows() {
     TimePoint now = Clock::now();
     for (auto& [id, w] : windows) {
@@ -440,6 +458,7 @@ void SdlBackend::Impl::recentre_framed_windows() {
 std::optional<Event> SdlBackend::wait_event(std::optional<TimePoint> deadline) {
     for (;;) {
         impl_->recentre_framed_windows();
+        impl_->restore_minimised_boxes();
         if (quit_signalled) {
             quit_signalled = 0;
             return QuitRequestEvent{};

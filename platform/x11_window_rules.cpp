@@ -112,6 +112,13 @@ void drop_forbidden_states(SDL_Window* window) {
     XFlush(x.display);
 }
 
+bool is_unmapped(SDL_Window* window) {
+    const X11Window x = x11_of(window);
+    XWindowAttributes attributes{};
+    return x.display && XGetWindowAttributes(x.display, x.window, &attributes) &&
+           attributes.map_state == IsUnmapped;
+}
+
 void restore_window(SDL_Window* window) {
     const X11Window x = x11_of(window);
     if (!x.display) return;

@@ -25,8 +25,12 @@ bool is_state_change(const SDL_Event& event, SDL_Window* window);
 // where it was, at its size.
 void drop_forbidden_states(SDL_Window* window);
 
+// Whether the window is unmapped (a window manager unmaps a window it minimises; it may report
+// the minimised state a moment before).
+bool is_unmapped(SDL_Window* window);
 // Brings back a window the window manager minimised although it may not be (a message box; some
-// window managers take the box's owner along, which comes back with it).
+// window managers take the box's owner along, which comes back with it). Only an unmapped
+// window is brought back by this.
 void restore_window(SDL_Window* window);
 
 }  // namespace platform
