@@ -63,9 +63,19 @@ struct PixelView {
 
 enum class WindowKind : std::uint8_t {
     Main,    // the application's window: caption bar, close and minimise boxes, fixed size
-    Dialog,  // a modal box: caption bar and close box, fixed size, no minimise box
-    Popup,   // a hint: no frame, never takes the focus
+    Dialog,  // a modal box over another window: caption bar and close box, fixed size, never
+             // minimised or maximised, no task-bar button of its own
+    // A box with no window under it (the start-up error report): a Dialog that has a task-bar
+    // button, so it can always be found.
+    StandaloneDialog,
+    Popup,  // a hint: no frame, never takes the focus
+    Menu,   // a shortcut menu: no frame, takes the mouse but never the keyboard focus
 };
+
+// Whether windows of a kind take the keyboard focus when shown.
+inline bool takes_focus(WindowKind kind) {
+    return kind != WindowKind::Popup && kind != WindowKind::Menu;
+}
 
 struct WindowOptions {
     std::string title;

@@ -45,6 +45,7 @@ inline constexpr VirtualKey VK_DIVIDE = 111;
 inline constexpr VirtualKey VK_F1 = 112;  // ..VK_F12 = 123
 inline constexpr VirtualKey VK_F2 = 113;
 inline constexpr VirtualKey VK_F4 = 115;
+inline constexpr VirtualKey VK_F10 = 121;
 inline constexpr VirtualKey VK_F12 = 123;
 inline constexpr VirtualKey VK_NUMLOCK = 144;
 inline constexpr VirtualKey VK_SCROLL = 145;

@@ -61,7 +61,7 @@ void HeadlessBackend::show_window(WindowId id) {
         w.placed = true;
     }
     w.visible = true;
-    if (w.options.kind != WindowKind::Popup) focused_ = id;
+    if (takes_focus(w.options.kind)) focused_ = id;
     push_event(ExposeEvent{id});
 }
 

@@ -81,6 +81,7 @@ class HeadlessBackend : public Backend {
     bool exists(WindowId window) const { return windows_.count(window) != 0; }
     bool visible(WindowId window) const;
     std::string title(WindowId window) const;
+    WindowKind kind(WindowId window) const { return this->window(window).options.kind; }
     Size client_size(WindowId window) const;
     // Outer position; the headless windows have no frame, so it is the client origin too.
     Point position(WindowId window) const { return client_origin(window); }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/sdl_keymap.h"
+#include "platform/x11_window_rules.h"
 
 namespace platform {
 
@@ -48,6 +49,10 @@ struct SdlBackend::Impl {
         WindowKind kind = WindowKind::Main;
         bool placed = false;
         bool shown = false;
+        bool wanted_shown = false;  // shown by the program (and not hidden by it since)
+        // A box the window manager minimised: brought back once it is really unmapped, which
+        // may come a moment after the state change.
+        std::optional<TimePoint> restore_until;
         bool focus_on_show = false;
         // Until then, the first showing is corrected once the window manager's frame is known.
         std::optional<TimePoint> recentre_until;
@@ -95,6 +100,7 @@ struct SdlBackend::Impl {
 
     void translate(const SDL_Event& e);
     void recentre_framed_windows();
+    void restore_minimised_boxes();
     // The window's place on the desktop: centred with its frame, or by its client area while
     // the frame is not known.
     void place_centred(Window& w) {
@@ -131,6 +137,8 @@ SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {
         throw BackendError(std::string("cannot open the display: ") + SDL_GetError());
     }
     SDL_StartTextInput();
+    // The window manager's changes of a window's state arrive only as system events.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 
     struct sigaction action {};
     action.sa_handler = on_quit_signal;
@@ -162,14 +170,20 @@ WindowId SdlBackend::create_window(const WindowOptions& options) {
         case WindowKind::Dialog:
             flags |= SDL_WINDOW_SKIP_TASKBAR;
             break;
+        case WindowKind::StandaloneDialog:
+            break;
         case WindowKind::Popup:
             flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_TOOLTIP | SDL_WINDOW_SKIP_TASKBAR;
+            break;
+        case WindowKind::Menu:
+            flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
             break;
     }
     SDL_Window* sdl =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                          options.client_width, options.client_height, flags);
     if (!sdl) throw BackendError(std::string("cannot create a window: ") + SDL_GetError());
+    tell_window_manager(sdl, options.kind);
     WindowId id = SDL_GetWindowID(sdl);
     Impl::Window& w = impl_->windows[id];
     w.sdl = sdl;
@@ -184,11 +198,12 @@ void SdlBackend::show_window(WindowId id) {
         // placement centres the client area and the frame corrects it as soon as it is known.
         impl_->place_centred(w);
         w.placed = true;
-        if (w.kind != WindowKind::Popup) w.recentre_until = now() + std::chrono::seconds(2);
+        if (takes_focus(w.kind)) w.recentre_until = now() + std::chrono::seconds(2);
     }
     SDL_ShowWindow(w.sdl);
     w.shown = true;
-    if (w.focus_on_show || w.kind != WindowKind::Popup) {
+    w.wanted_shown = true;
+    if (w.focus_on_show || takes_focus(w.kind)) {
         w.focus_on_show = false;
         impl_->give_focus(w);
     }
@@ -196,6 +211,8 @@ void SdlBackend::show_window(WindowId id) {
 
 void SdlBackend::hide_window(WindowId id) {
     Impl::Window& w = impl_->get(id);
+    w.wanted_shown = false;
+    w.restore_until.reset();
     SDL_HideWindow(w.sdl);
     w.shown = false;
     if (w.modal_owner != kNoWindow && impl_->windows.count(w.modal_owner)) {
@@ -309,6 +326,12 @@ void SdlBackend::Impl::translate_window_event(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_HIDDEN:
             it->second.shown = false;
             break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            // A message box is never minimised, whatever the window manager offers.
+            if (it->second.wanted_shown && (it->second.kind == WindowKind::Dialog ||
+                                            it->second.kind == WindowKind::StandaloneDialog))
+                it->second.restore_until = Clock::now() + std::chrono::seconds(2);
+            break;
         default:
             break;
     }
@@ -318,6 +341,10 @@ void SdlBackend::Impl::translate(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             pending.push_back(QuitRequestEvent{});
+            break;
+        case SDL_SYSWMEVENT:
+            for (auto& [id, w] : windows)
+                if (takes_focus(w.kind) && is_state_change(e, w.sdl)) drop_forbidden_states(w.sdl);
             break;
         case SDL_WINDOWEVENT:
             translate_window_event(e.window);
@@ -398,6 +425,19 @@ void SdlBackend::Impl::translate(const SDL_Event& e) {
     }
 }
 
+void SdlBackend::Impl::restore_minimised_boxes() {
+    const TimePoint now = Clock::now();
+    for (auto& [id, w] : windows) {
+        if (!w.restore_until) continue;
+        if (now > *w.restore_until) {
+            w.restore_until.reset();  // never unmapped: nothing to bring back
+        } else if (is_unmapped(w.sdl)) {
+            restore_window(w.sdl);
+            w.restore_until.reset();
+        }
+    }
+}
+
 void SdlBackend::Impl::recentre_framed_windows() {
     TimePoint now = Clock::now();
     for (auto& [id, w] : windows) {
@@ -422,6 +462,7 @@ bool SdlBackend::quit_pending() const {
 std::optional<Event> SdlBackend::wait_event(std::optional<TimePoint> deadline) {
     for (;;) {
         impl_->recentre_framed_windows();
+        impl_->restore_minimised_boxes();
         if (quit_signalled) {
             quit_signalled = 0;
             return QuitRequestEvent{};

@@ -54,6 +54,8 @@ TApplication::TApplication(platform::Backend& backend, const std::string& progra
 
 TApplication::~TApplication() {
     hint_window_->Hide();
+    CloseMenu();
+    closed_menus_.clear();
     // Forms and their designs go while the application object still answers them.
     DestroyComponents();
     hint_show_timer_ = hint_hide_timer_ = nullptr;
@@ -90,6 +92,7 @@ void TApplication::FormCreated(TForm* form) {
 }
 
 void TApplication::FormDestroyed(TForm* form) {
+    if (menu_owner_ == form) CloseMenu();
     forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
     modal_.erase(std::remove(modal_.begin(), modal_.end(), form), modal_.end());
     if (main_form_ == form) main_form_ = nullptr;
@@ -136,12 +139,20 @@ void TApplication::ProcessMessages() {
 
 bool TApplication::HandleMessage() {
     RepaintForms();
-    const std::optional<platform::TimePoint> deadline = NextDeadline();
     const platform::TimePoint before = backend_.now();
+    // A menu whose owner lost the focus waits only for what is queued already.
+    const std::optional<platform::TimePoint> deadline =
+        menu_ && menu_focus_lost_ ? before : NextDeadline();
     std::optional<platform::Event> event = backend_.wait_event(deadline);
     if (event) {
         Dispatch(*event);
         FireDueTimers();
+        RepaintForms();
+        return true;
+    }
+    if (menu_ && menu_focus_lost_) {
+        CloseMenu();
+        DropClosedMenus();
         RepaintForms();
         return true;
     }
@@ -163,7 +174,19 @@ bool TApplication::HandleMessage() {
     return false;
 }
 
+void TApplication::DropClosedMenus() {
+    if (dispatching_ == 0) closed_menus_.clear();
+}
+
 void TApplication::Dispatch(const platform::Event& event) {
+    ++dispatching_;
+    struct Done {
+        TApplication& app;
+        ~Done() {
+            --app.dispatching_;
+            app.DropClosedMenus();
+        }
+    } done{*this};
     if (std::holds_alternative<platform::QuitRequestEvent>(event)) {
         // The end of the session asks the main form whether it may close, and it always may.
         Guarded([&] {
@@ -174,6 +197,7 @@ void TApplication::Dispatch(const platform::Event& event) {
         });
         return;
     }
+    if (menu_ && RouteToMenu(event)) return;
     const platform::WindowId window = platform::window_of(event);
     TForm* form = FormOf(window);
     // Keyboard input addressed to no window goes to the window that has the keyboard.
@@ -183,6 +207,54 @@ void TApplication::Dispatch(const platform::Event& event) {
         form = ActiveForm();
     if (!form) return;
     Guarded([&] { form->DispatchEvent(event); });
+}
+
+bool TApplication::RouteToMenu(const platform::Event& event) {
+    const platform::WindowId window = platform::window_of(event);
+    const bool for_menu = window == menu_->Handle();
+    if (const auto* focus = std::get_if<platform::FocusEvent>(&event)) {
+        if (focus->gained && (for_menu || (menu_owner_ && window == menu_owner_->Handle())))
+            menu_focus_lost_ = false;
+        if (!focus->gained && menu_owner_ && window == menu_owner_->Handle())
+            menu_focus_lost_ = true;
+        return for_menu;
+    }
+    if (for_menu || std::holds_alternative<platform::KeyEvent>(event) ||
+        std::holds_alternative<platform::TextEvent>(event)) {
+        TForm* menu = menu_.get();
+        Guarded([&] { menu->DispatchEvent(event); });
+        return true;
+    }
+    if (const auto* press = std::get_if<platform::MouseButtonEvent>(&event)) {
+        if (press->down) CloseMenu();
+        return true;  // a click elsewhere only closes the menu
+    }
+    if (std::holds_alternative<platform::CloseRequestEvent>(event)) {
+        CloseMenu();
+        return false;
+    }
+    // The pointer and the wheel over the other windows do nothing while a menu is open.
+    return std::holds_alternative<platform::MouseMoveEvent>(event) ||
+           std::holds_alternative<platform::MouseWheelEvent>(event) ||
+           std::holds_alternative<platform::MouseLeaveEvent>(event);
+}
+
+void TApplication::OpenMenu(std::unique_ptr<TForm> menu, TForm* owner) {
+    CloseMenu();
+    CancelHint();
+    for (TForm* f : forms_) f->CancelCapture();
+    menu_owner_ = owner;
+    menu_focus_lost_ = false;
+    menu_ = std::move(menu);
+    menu_->ShowForm();
+}
+
+void TApplication::CloseMenu() {
+    if (!menu_) return;
+    menu_->HideForm();
+    closed_menus_.push_back(std::move(menu_));
+    menu_owner_ = nullptr;
+    menu_focus_lost_ = false;
 }
 
 std::optional<platform::TimePoint> TApplication::NextDeadline() const {
@@ -233,6 +305,7 @@ void TApplication::RepaintForms() {
 void TApplication::HandleException(std::exception_ptr error) {
     for (TForm* f : forms_) f->CancelCapture();
     CancelHint();
+    CloseMenu();
     // The program is asked to end (and work may have stopped early for it): nobody waits for a
     // report any more, and the loop ends at the request.
     if (backend_.quit_pending()) return;
@@ -280,6 +353,7 @@ void ShowStartupError(TApplication& application, const std::exception& error) {
 TModalResult TApplication::RunModal(TForm& form, TForm* owner) {
     for (TForm* f : forms_) f->CancelCapture();
     CancelHint();
+    CloseMenu();
     form.SetModalResult(mrNone);
     form.CreateHandle();
     modal_.push_back(&form);

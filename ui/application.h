@@ -90,6 +90,17 @@ class TApplication : public TComponent {
     // The form that takes input: the innermost modal one, else the main form.
     TForm* ActiveForm() const;
 
+    // --- shortcut menus ---
+    // Shows a shortcut menu's window, made by the caller, over `owner`. While it is open the
+    // keyboard goes to it (the owner keeps the focus: a menu never takes it), and a press of a
+    // mouse button on any other window, or the owner losing the focus to another program, closes
+    // it without acting. One menu at a time: an open one is closed first.
+    void OpenMenu(std::unique_ptr<TForm> menu, TForm* owner);
+    // Closes the open menu, if any. Its window goes once the event being handled is done, so a
+    // menu may close itself from its own handlers.
+    void CloseMenu();
+    TForm* MenuForm() const { return menu_.get(); }
+
     // --- hints ---
     bool ShowHint() const { return show_hint_; }
     void SetShowHint(bool on);
@@ -120,6 +131,11 @@ class TApplication : public TComponent {
     void RepaintForms();
     TForm* FormOf(platform::WindowId window) const;
     void ShowHintNow();
+    // Hands an event to the open menu or lets it close the menu; true when the event is used up.
+    bool RouteToMenu(const platform::Event& event);
+    // Destroys the windows of closed menus, unless an event is still being handled (a closed
+    // menu's handler may be running below a nested loop).
+    void DropClosedMenus();
 
     platform::Backend& backend_;
     std::string title_;
@@ -133,6 +149,14 @@ class TApplication : public TComponent {
     int reporting_ = 0;  // error reports open, one inside the other
     static constexpr int kMaxNestedReports = 3;
     bool show_hint_ = true;
+
+    std::unique_ptr<TForm> menu_;
+    TForm* menu_owner_ = nullptr;
+    std::vector<std::unique_ptr<TForm>> closed_menus_;  // destroyed after the current event
+    // The menu's owner lost the keyboard focus; unless the focus comes back to the owner or the
+    // menu before the events run out, the menu closes.
+    bool menu_focus_lost_ = false;
+    int dispatching_ = 0;  // events being handled, one inside the other (modal loops)
 
     std::unique_ptr<HintWindow> hint_window_;
     TControl* hint_control_ = nullptr;

@@ -5,6 +5,7 @@
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/letter_case.h"
+#include "ui/popup_menu.h"
 #include "ui/utf8.h"
 
 namespace ui {
@@ -116,7 +117,9 @@ void TEdit::PasteFromClipboard() {
 }
 
 void TEdit::Undo() {
-    if (!editor_.can_undo() || !EditCanModify()) return;
+    // A read-only edit ignores Undo rather than asking to change: undo is no new input, and a
+    // data-aware edit would otherwise start an edit to take back typing already saved.
+    if (!editor_.can_undo() || read_only_ || !EditCanModify()) return;
     if (editor_.undo()) UserChanged();
 }
 
@@ -176,6 +179,12 @@ void TEdit::DefaultKeyDown(std::uint16_t key, TShiftState shift) {
         case 'Z':
             if (ctrl && !sh) Undo();
             break;
+        case platform::VK_APPS:
+            if (!ctrl && !sh) ShowShortcutMenu({Width() / 2, Height() / 2});
+            return;
+        case platform::VK_F10:
+            if (sh && !ctrl) ShowShortcutMenu({Width() / 2, Height() / 2});
+            return;
         default:
             return;
     }
@@ -225,6 +234,35 @@ void TEdit::MouseMove(TShiftState shift, int x, int y) {
 void TEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbLeft) selecting_ = false;
     TWinControl::MouseUp(button, shift, x, y);
+    // The press gave the edit the focus; one that was refused opens no menu either.
+    if (button == mbRight && Focused() && ClientRect().contains(x, y)) ShowShortcutMenu({x, y});
+}
+
+void TEdit::ShowShortcutMenu(Point at) {
+    TForm* form = ParentForm();
+    TApplication* app = Application();
+    if (!form || !app || !form->HandleAllocated()) return;
+    if (!shortcut_menu_) shortcut_menu_ = new TPopupMenu(this);
+    const bool selected = editor_.has_selection();
+    const bool changeable = CanModifyText();
+    const bool all_selected = editor_.sel_length() == editor_.text().size();
+    auto run = [this](void (TEdit::*command)()) {
+        return [this, command](TObject*) { (this->*command)(); };
+    };
+    shortcut_menu_->Items = {
+        {"&Undo", editor_.can_undo() && !read_only_, run(&TEdit::Undo)},
+        {"-"},
+        {"Cu&t", selected && changeable, run(&TEdit::CutToClipboard)},
+        {"&Copy", selected, run(&TEdit::CopyToClipboard)},
+        {"&Paste", changeable && !app->Backend().clipboard_text().empty(),
+         run(&TEdit::PasteFromClipboard)},
+        {"&Delete", selected && changeable, run(&TEdit::ClearSelection)},
+        {"-"},
+        {"Select &All", !all_selected, run(&TEdit::SelectAll)},
+    };
+    const platform::Point origin = app->Backend().client_origin(form->Handle());
+    const Point p = ClientToForm(at);
+    shortcut_menu_->Popup({origin.x + p.x, origin.y + p.y}, form);
 }
 
 void TEdit::CancelMode() {

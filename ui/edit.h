@@ -7,13 +7,17 @@
 
 namespace ui {
 
+class TPopupMenu;
+
 enum TEditCharCase : std::uint8_t { ecNormal, ecUpperCase, ecLowerCase };
 
 // A one-line edit with a sunken 2-pixel frame: caret, selection by keyboard and mouse, word
 // moves, the clipboard keys (Ctrl+C/X/V, Ctrl+Insert, Shift+Insert, Shift+Delete), one level
 // of undo (Ctrl+Z), letter case conversion of whatever enters it, a length limit in characters
 // and a text that scrolls sideways when it is longer than the box. Entered by keyboard (or by
-// the program) it selects its whole text; a click puts the caret where clicked.
+// the program) it selects its whole text; a click puts the caret where clicked. A right click,
+// the Menu key or Shift+F10 opens the standard shortcut menu of an edit: Undo, Cut, Copy,
+// Paste, Delete and Select All, each enabled only when it can act.
 class TEdit : public TWinControl {
   public:
     explicit TEdit(TComponent* AOwner);
@@ -62,6 +66,9 @@ class TEdit : public TWinControl {
     // Asked before every change the user makes (typing, Backspace, Delete, cut, paste, undo);
     // the change happens only when it returns true. The base answer is "not read-only".
     virtual bool EditCanModify() { return !read_only_; }
+    // Whether a change would be taken if the user made one now, without asking anything: it
+    // enables the shortcut menu's Cut, Paste and Delete.
+    virtual bool CanModifyText() const { return !read_only_; }
     // The text changed; raises OnChange.
     virtual void Change();
 
@@ -80,6 +87,8 @@ class TEdit : public TWinControl {
     LineEditor& Editor() { return editor_; }
 
   private:
+    // Opens the shortcut menu with its corner at a point of the edit.
+    void ShowShortcutMenu(Point at);
     std::u32string Converted(std::u32string_view text) const;
     // Replaces the selection with user input, if the edit may change.
     void InsertByUser(std::u32string_view text, bool typed = false);
@@ -101,7 +110,8 @@ class TEdit : public TWinControl {
     bool auto_size_ = true;
     bool hide_selection_ = true;
     bool modified_ = false;
-    bool selecting_ = false;  // the left button is held after a press in the text
+    bool selecting_ = false;               // the left button is held after a press in the text
+    TPopupMenu* shortcut_menu_ = nullptr;  // made when first opened, owned by the edit
 };
 
 }  // namespace ui

@@ -460,7 +460,8 @@ void TForm::HandleMouseMove(const platform::MouseMoveEvent& event) {
     }
     TApplication* app = Application();
     if (!app) return;
-    if (!capture_) app->HintMouseMove(under, p);
+    if (!capture_)
+        app->HintMouseMove(ClientRect().contains(p.x, p.y) ? ControlAtPos(p, true) : nullptr, p);
     TControl* shape_of = capture_ ? capture_ : under;
     app->Backend().set_cursor(ShapeOf(shape_of ? shape_of->EffectiveCursor() : crArrow));
 }

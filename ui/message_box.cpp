@@ -49,7 +49,9 @@ int MaxTextWidth() {
 }  // namespace
 
 TMessageForm::TMessageForm(const MessageBoxOptions& options)
-    : TForm(nullptr, platform::WindowKind::Dialog), options_(options) {
+    : TForm(nullptr,
+            options.owned ? platform::WindowKind::Dialog : platform::WindowKind::StandaloneDialog),
+      options_(options) {
     SetCaption(options.caption);
     const auto specs = SpecsOf(options.buttons);
     for (std::size_t i = 0; i < specs.size(); ++i) {

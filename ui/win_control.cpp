@@ -171,16 +171,17 @@ bool TWinControl::DialogChar(char32_t ch) {
     return false;
 }
 
-TControl* TWinControl::ControlAtPos(Point p) {
+TControl* TWinControl::ControlAtPos(Point p, bool allow_disabled) {
     for (int pass = 0; pass < 2; ++pass) {
         const bool windowed = pass == 0;  // windowed children lie on top
         for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
             TControl* c = *it;
-            if (c->IsWindowed() != windowed || !c->Visible() || !c->Enabled()) continue;
+            if (c->IsWindowed() != windowed || !c->Visible()) continue;
+            if (!c->Enabled() && !allow_disabled) continue;
             if (!c->BoundsRect().contains(p.x, p.y)) continue;
             const Point local{p.x - c->Left(), p.y - c->Top()};
             if (!c->HitTest(local.x, local.y)) continue;
-            if (windowed) return static_cast<TWinControl*>(c)->ControlAtPos(local);
+            if (windowed) return static_cast<TWinControl*>(c)->ControlAtPos(local, allow_disabled);
             return c;
         }
     }

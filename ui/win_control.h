@@ -67,8 +67,9 @@ class TWinControl : public TControl {
     void ScaleBy(int M, int D) override;
 
     // The deepest visible control at a point of the client area (this one when no child is
-    // there); disabled controls let the point through.
-    TControl* ControlAtPos(Point p);
+    // there); disabled controls let the point through unless `allow_disabled` (hints are shown
+    // for disabled controls too).
+    TControl* ControlAtPos(Point p, bool allow_disabled = false);
 
   protected:
     // Whether the control ever takes the focus (panels and forms do not).

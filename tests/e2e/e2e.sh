@@ -153,6 +153,114 @@ edit_address_then_next)
   grep -q '^SP9ABC,"UL. ŹRÓDLANA 12, 31-042 KRAKÓW X",' "$work/after.csv" ||
     fail "address not saved: $(head -3 "$work/after.csv")"
   ;;
+fixed_size_under_wm)
+  # The window manager is told the window is never resized, maximised or full-screen, and a
+  # full-screen or maximised state it applies anyway is taken back at once.
+  make_table "$work/run"
+  start_program "$work/run"
+  wid=$(main_window) || fail "main window never shown"
+  hints=$(xprop -id "$wid" _MOTIF_WM_HINTS)
+  # flags: functions and decorations; functions: move, minimise, close; decorations: border,
+  # title, menu, minimise.
+  grep -q "= 0x3, 0x2c, 0x3a," <<<"$hints" || fail "motif hints: $hints"
+  actions=$(xprop -id "$wid" _NET_WM_ALLOWED_ACTIONS)
+  grep -Eq "MAXIMIZE|RESIZE" <<<"$actions" && fail "window manager allows: $actions"
+  place() { xwininfo -id "$wid" | awk '/Absolute upper-left|Width:|Height:/{printf "%s ", $NF}'; }
+  before=$(place)
+  for request in fullscreen maximized_vert,maximized_horz; do
+    wmctrl -i -r "$wid" -b add,$request || fail "wmctrl $request"
+    sleep 0.5
+    for _ in $(seq 40); do
+      [ "$(place)" = "$before" ] && ! xprop -id "$wid" _NET_WM_STATE | grep -Eq "FULLSCREEN|MAXIMIZED" &&
+        break
+      sleep 0.05
+    done
+    [ "$(place)" = "$before" ] || fail "after $request the window is at $(place), was $before"
+    state=$(xprop -id "$wid" _NET_WM_STATE)
+    grep -Eq "FULLSCREEN|MAXIMIZED" <<<"$state" && fail "after $request: $state"
+  done
+  wmctrl -c ETERSPIS
+  wait_exit; [ "$code" = 0 ] || fail "exit code $code"
+  ;;
+boxes_under_wm)
+  # Message boxes are moved and closed only: minimising one brings it back, and its owner is
+  # not taken along. The start-up box, with no window under it, has a task-bar button.
+  is_normal() { xprop -id "$1" WM_STATE | grep -q "window state: Normal"; }
+  mkdir -p "$work/empty"
+  start_program "$work/empty"
+  for _ in $(seq 200); do
+    box=$(xdotool search --onlyvisible --name '^Application Error$' 2>/dev/null | head -1)
+    [ -n "$box" ] && break
+    sleep 0.05
+  done
+  [ -n "$box" ] || fail "no Application Error box"
+  grep -q "= 0x3, 0x24, 0x1a," <<<"$(xprop -id "$box" _MOTIF_WM_HINTS)" ||
+    fail "start-up box hints: $(xprop -id "$box" _MOTIF_WM_HINTS)"
+  xprop -id "$box" _NET_WM_STATE | grep -q SKIP_TASKBAR && fail "start-up box not in the task bar"
+  xdotool windowminimize "$box"
+  sleep 0.5
+  for _ in $(seq 40); do is_normal "$box" && break; sleep 0.05; done
+  is_normal "$box" || fail "the start-up box stayed minimised"
+  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+  xdotool key --window "$box" Return 2>/dev/null
+  wait_exit; [ "$code" = 1 ] || fail "exit code $code"
+
+  make_table "$work/run"
+  start_program "$work/run"
+  wid=$(main_window) || fail "main window never shown"
+  xdotool windowactivate --sync "$wid"
+  sleep 0.3
+  # A station row of the grid (Panel1 at (0, 33), the grid at (7, 232)), then the delete
+  # confirmation.
+  xdotool mousemove --window "$wid" 300 300 click 1
+  sleep 0.2
+  xdotool key ctrl+Delete
+  box=""
+  for _ in $(seq 100); do
+    box=$(xdotool search --onlyvisible --name '^Confirm$' 2>/dev/null | head -1)
+    [ -n "$box" ] && break
+    sleep 0.05
+  done
+  [ -n "$box" ] || fail "no Confirm box"
+  xprop -id "$box" _NET_WM_STATE | grep -q SKIP_TASKBAR || fail "an owned box in the task bar"
+  xdotool windowminimize "$box"
+  sleep 0.5
+  for _ in $(seq 40); do is_normal "$box" && is_normal "$wid" && break; sleep 0.05; done
+  is_normal "$box" || fail "the box stayed minimised"
+  is_normal "$wid" || fail "the main window was minimised with the box"
+  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+  xdotool key --window "$box" Escape 2>/dev/null
+  sleep 0.3
+  xdotool key --window "$wid" alt+z 2>/dev/null
+  wait_exit; [ "$code" = 0 ] || fail "exit code $code after Alt+Z"
+  ;;
+insert_post_then_tool)
+  # A station added in the window is in the file the table tool checks and searches.
+  make_table "$work/run"
+  start_program "$work/run"
+  wid=$(main_window) || fail "main window never shown"
+  xdotool windowactivate --sync "$wid"
+  sleep 0.3
+  # The callsign field (Panel1 at (0, 33), the field at (144, 20)) takes the focus first, so
+  # the new record is typed where it stays; then the navigator's Insert (3 + 120, 3).
+  xdotool mousemove --window "$wid" 200 73 click 1
+  sleep 0.2
+  xdotool mousemove --window "$wid" 138 16 click 1
+  sleep 0.3
+  xdotool type --delay 30 'sp0new'
+  xdotool key Tab
+  xdotool type --delay 30 'ul. Nowa 1, 00-950 Warszawa'
+  # The navigator's Post (3 + 180, 3).
+  xdotool mousemove --window "$wid" 198 16 click 1
+  sleep 0.4
+  xdotool key alt+z
+  wait_exit; [ "$code" = 0 ] || fail "exit code $code after Alt+Z"
+  "$tool" check "$work/run/stacje/sp.dbf" >"$work/check.out" 2>&1 ||
+    fail "table check: $(cat "$work/check.out")"
+  found=$("$tool" find "$work/run/stacje/sp.dbf" sp0new 2>&1) || fail "find: $found"
+  grep -q "SP0NEW" <<<"$found" || fail "find: $found"
+  grep -q "UL. NOWA 1, 00-950 WARSZAWA" <<<"$found" || fail "find: $found"
+  ;;
 *) fail "unknown case $case_name" ;;
 esac
 echo "PASS: $case_name"

@@ -224,6 +224,51 @@ TEST_F(SdlOnXvfb, ModalBoxBlocksItsOwnerUntilItCloses) {
     EXPECT_TRUE(pressed_in(events, main));
 }
 
+// The Motif hints (flags; functions; decorations) tell any window manager that the main window
+// is moved, minimised and closed only, a box moved and closed only; a box over another window
+// has no task-bar button, the start-up box (over nothing) has one.
+TEST_F(SdlOnXvfb, TellsTheWindowManagerWhatEachKindOfWindowMayDo) {
+    const struct {
+        const char* title;
+        WindowKind kind;
+        const char* hints;
+        bool skips_taskbar;
+    } windows[] = {
+        {"ETERSPIS", WindowKind::Main, "0x3, 0x2c, 0x3a, 0x0, 0x0", false},
+        {"Confirm", WindowKind::Dialog, "0x3, 0x24, 0x1a, 0x0, 0x0", true},
+        {"Application Error", WindowKind::StandaloneDialog, "0x3, 0x24, 0x1a, 0x0, 0x0", false},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.title);
+        backend_->show_window(backend_->create_window({w.title, 200, 100, w.kind}));
+        const std::string id =
+            "$(xdotool search --name '^" + std::string(w.title) + "$' | head -1)";
+        const std::string hints = output_of("xprop -id " + id + " _MOTIF_WM_HINTS");
+        EXPECT_NE(hints.find(w.hints), std::string::npos) << hints;
+        const std::string state = output_of("xprop -id " + id + " _NET_WM_STATE");
+        EXPECT_EQ(state.find("SKIP_TASKBAR") != std::string::npos, w.skips_taskbar) << state;
+    }
+}
+
+// A shortcut menu's window lies outside the window manager's care and takes clicks.
+TEST_F(SdlOnXvfb, AMenuWindowIsUnmanagedAndTakesClicks) {
+    WindowId main = backend_->create_window({"ETERSPIS", 623, 410});
+    backend_->show_window(main);
+    WindowId menu = backend_->create_window({"menu", 120, 150, WindowKind::Menu});
+    backend_->move_window(menu, {300, 200});
+    backend_->show_window(menu);
+    const std::string info = output_of("xwininfo -id $(xdotool search --name '^menu$' | head -1)");
+    EXPECT_NE(info.find("Override Redirect State: yes"), std::string::npos) << info;
+    run("xdotool mousemove 340 260 click 1");
+    auto pressed_on_menu = [menu](const std::vector<Event>& events) {
+        return std::any_of(events.begin(), events.end(), [menu](const Event& e) {
+            auto p = std::get_if<MouseButtonEvent>(&e);
+            return p && p->down && p->window == menu;
+        });
+    };
+    EXPECT_TRUE(pressed_on_menu(collect(pressed_on_menu)));
+}
+
 TEST_F(SdlOnXvfb, TerminationSignalEndsAWaitAsAQuitRequest) {
     backend_->create_window({"ETERSPIS", 100, 100});
     std::thread sender([] {

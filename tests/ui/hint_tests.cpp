@@ -85,6 +85,17 @@ TEST_F(Hints, ShortPartOfTheHintIsShownAndLeavingOrPressingHidesIt) {
     Run();
 }
 
+// A disabled control lets clicks through to its parent, but its hint still shows.
+TEST_F(Hints, DisabledControlsShowTheirHintToo) {
+    Show();
+    first->SetEnabled(false);
+    Rest(10, 10, 500);
+    EXPECT_EQ(Shown(), "Pierwszy record");
+    bar->SetEnabled(false);
+    Rest(40, 10, 500);
+    EXPECT_EQ(Shown(), "Następny record");
+}
+
 TEST_F(Hints, ShowHintOffOrAControlWithoutHintShowsNothing) {
     Show();
     Rest(70, 10, 1000);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless_backend.h"
+#include "tests/ui/menu_text.h"
 #include "ui/application.h"
 #include "ui/form.h"
+#include "ui/popup_menu_window.h"
 
 namespace ui_test {
 
@@ -52,6 +54,12 @@ class UiFixture : public ::testing::Test {
         EXPECT_NE(frame, nullptr);
         return frame ? frame->at(x, y) : 0xDEADBEEF;
     }
+
+    // The open shortcut menu, or nullptr.
+    ui::TPopupMenuWindow* Menu() const {
+        return dynamic_cast<ui::TPopupMenuWindow*>(app.MenuForm());
+    }
+    std::string MenuText() const { return ui_test::MenuText(app); }
 
     static constexpr platform::KeyModifiers kShift{.shift = true};
     static constexpr platform::KeyModifiers kCtrl{.ctrl = true};

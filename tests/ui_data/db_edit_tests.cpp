@@ -5,6 +5,7 @@
 
 #include "db_edit_fixture.h"
 #include "station/table.h"
+#include "tests/ui/menu_text.h"
 
 namespace record_view_test {
 
@@ -89,6 +90,57 @@ TEST_F(RecordField, KeysThatChangeTextStartAnEditAndMovingKeysDoNot) {
         EXPECT_EQ(table.State() == TDataSetState::dsEdit, c.starts_edit);
         Press(nbCancel);
         EXPECT_EQ(edits[1]->Text(), "GDANSK");
+    }
+}
+
+// Undo is not among the inputs that start an edit: a field that refuses changes ignores it,
+// even with posted typing still in its undo.
+TEST_F(RecordField, CtrlZUndoesTypingOnlyWhileTheRecordIsEdited) {
+    Start({{"SP1A", "GDANSK"}});
+    Focus(edits[1]);
+    Type("SOPOT");
+    Key('Z', {.ctrl = true});
+    EXPECT_EQ(edits[1]->Text(), "GDANSK");
+    Key('Z', {.ctrl = true});  // a second undo takes the undo back
+    EXPECT_EQ(edits[1]->Text(), "SOPOT");
+    Press(nbPost);
+    ASSERT_EQ(table.State(), TDataSetState::dsBrowse);
+    Key('Z', {.ctrl = true});
+    EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(edits[1]->Text(), "SOPOT");
+    EXPECT_FALSE(Enabled(nbPost));
+}
+
+// The shortcut menu's Cut, Paste and Delete are offered while browsing and start an edit, as
+// the keys that change text do; Undo is offered only while the record is edited.
+TEST_F(RecordField, ShortcutMenuCommandsThatChangeTextStartAnEdit) {
+    struct Case {
+        const char* what;
+        const char* letter;
+        const char* text;
+        const char* clipboard;
+    } cases[] = {
+        {"cut", "t", "GDA", "NSK"},
+        {"paste", "p", "GDAWROCLAW", "wroclaw"},
+        {"delete", "d", "GDA", "wroclaw"},
+    };
+    Start({{"SP1A", "GDANSK"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend.set_clipboard_text("wroclaw");
+        Focus(edits[1]);
+        edits[1]->SetSelStart(3);
+        edits[1]->SetSelLength(3);
+        Key(platform::VK_APPS);
+        EXPECT_EQ(ui_test::MenuText(app), "~Undo|-|Cut|Copy|Paste|Delete|-|Select All");
+        Type(c.letter);
+        EXPECT_EQ(table.State(), TDataSetState::dsEdit);
+        EXPECT_EQ(edits[1]->Text(), c.text);
+        EXPECT_EQ(backend.clipboard_text(), c.clipboard);
+        Key(platform::VK_APPS);
+        EXPECT_EQ(ui_test::MenuText(app).substr(0, 5), "Undo|");
+        Key(platform::VK_ESCAPE);
+        Press(nbCancel);
     }
 }
 
@@ -241,6 +293,11 @@ TEST_F(RecordField, ATableThatMayOnlyBeReadTakesNoTyping) {
         Key(platform::VK_BACK);
         Key(platform::VK_DELETE);
         check(edits[1]->Text() == "GDANSK", 14);
+        // Its shortcut menu offers nothing that changes the text.
+        backend.set_clipboard_text("x");
+        Key(platform::VK_APPS);
+        check(ui_test::MenuText(app) == "~Undo|-|~Cut|Copy|~Paste|~Delete|-|~Select All", 18);
+        Key(platform::VK_ESCAPE);
         check(table.State() == TDataSetState::dsBrowse, 15);
         check(errors.empty(), 16);
         Press(nbNext);

@@ -92,30 +92,55 @@ TEST_F(GridTest, InSingleColumnGridHomeAndEndMoveRecords) {
 }
 
 // An untouched new record is dropped by Down unless it stands at the end, and by Up only there.
+// Moves to a row of the grid are counted on the rows shown, the blank one included.
 TEST_F(GridTest, UpAndDownOnAnUntouchedNewRecord) {
     struct Case {
         const char* what;
-        bool at_end;
+        const char* start;  // the station current before the insert; nullptr: the last one
         platform::VirtualKey key;
+        KeyModifiers mods;
         TDataSetState state;
         const char* current;
     } cases[] = {
-        {"down at the end keeps it", true, platform::VK_DOWN, TDataSetState::dsInsert, "<null>"},
-        {"up at the end cancels it", true, platform::VK_UP, TDataSetState::dsBrowse, "SP8H"},
-        {"down elsewhere cancels it", false, platform::VK_DOWN, TDataSetState::dsBrowse, "SP1A"},
-        {"up elsewhere drops it and moves up", false, platform::VK_UP, TDataSetState::dsBrowse,
-         "SP1A"},
+        {"down at the end keeps it",
+         nullptr,
+         platform::VK_DOWN,
+         {},
+         TDataSetState::dsInsert,
+         "<null>"},
+        {"up at the end cancels it", nullptr, platform::VK_UP, {}, TDataSetState::dsBrowse, "SP8H"},
+        {"down elsewhere cancels it",
+         "SP3C",
+         platform::VK_DOWN,
+         {},
+         TDataSetState::dsBrowse,
+         "SP3C"},
+        {"up elsewhere drops it and moves up",
+         "SP3C",
+         platform::VK_UP,
+         {},
+         TDataSetState::dsBrowse,
+         "SP2B"},
+        {"ctrl+down: the station in the bottom row", "SP3C", platform::VK_DOWN, kCtrl,
+         TDataSetState::dsBrowse, "SP4D"},
+        {"ctrl+up: the station in the top row", "SP3C", platform::VK_UP, kCtrl,
+         TDataSetState::dsBrowse, "SP1A"},
     };
     Start(eight());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.at_end)
+        if (c.start) {
+            Key(platform::VK_HOME, kCtrl);
+            for (int i = 0; i < 8 && Current() != c.start; ++i) Key(platform::VK_DOWN);
+        } else {
             table.Last();
-        else
-            table.First();
+        }
         table.Insert();
         Run();
-        Key(c.key);
+        if (c.start) {
+            ASSERT_EQ(Rows(), "SP1A SP2B [<null>] SP3C SP4D");
+        }
+        Key(c.key, c.mods);
         EXPECT_EQ(table.State(), c.state);
         EXPECT_EQ(Current(), c.current);
         table.Cancel();

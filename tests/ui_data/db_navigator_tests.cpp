@@ -126,28 +126,70 @@ TEST_F(Navigator, AShortClickOnNextMovesOneStation) {
     EXPECT_FALSE(next.Repeating());
 }
 
-TEST_F(Navigator, HoldingNextRepeatsAfter400msThenEvery100ms) {
-    Start(kFive);
-    auto& next = *nav->Button(nbNext);
-    const auto p = At(next, 15, 13);
-    backend.mouse_down(Win(), p.x, p.y);
-    Run();
-    struct Step {
-        std::chrono::milliseconds wait;
-        const char* current;
+// Next and Prior repeat while held: once after 400 ms, then every 100 ms, and once more on
+// the release over the button.
+TEST_F(Navigator, HoldingNextOrPriorRepeatsAfter400msThenEvery100ms) {
+    struct Case {
+        TNavigateBtn kind;
+        void (station::TTable::*start)();
+        const char* held[4];  // after 399, 1, 99 and 1 ms
+        const char* released;
+    } cases[] = {
+        {nbNext, &station::TTable::First, {"SP1A", "SP2B", "SP2B", "SP3C"}, "SP4D"},
+        {nbPrior, &station::TTable::Last, {"SP5E", "SP4D", "SP4D", "SP3C"}, "SP2B"},
     };
-    const Step steps[] = {{399ms, "SP1A"}, {1ms, "SP2B"}, {99ms, "SP2B"}, {1ms, "SP3C"}};
-    for (const auto& s : steps) {
-        backend.advance_clock(s.wait);
+    Start(kFive);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        (table.*c.start)();
         Run();
-        EXPECT_EQ(Current(), s.current);
+        auto& button = *nav->Button(c.kind);
+        const auto p = At(button, 15, 13);
+        backend.mouse_down(Win(), p.x, p.y);
+        Run();
+        const std::chrono::milliseconds waits[] = {399ms, 1ms, 99ms, 1ms};
+        for (int i = 0; i < 4; ++i) {
+            backend.advance_clock(waits[i]);
+            Run();
+            EXPECT_EQ(Current(), c.held[i]) << i;
+        }
+        backend.mouse_up(Win(), p.x, p.y);
+        Run();
+        EXPECT_EQ(Current(), c.released);
+        backend.advance_clock(1000ms);
+        Run();
+        EXPECT_EQ(Current(), c.released);
+        EXPECT_FALSE(button.Repeating());
     }
-    backend.mouse_up(Win(), p.x, p.y);  // the release over the button is one more click
-    Run();
-    EXPECT_EQ(Current(), "SP4D");
-    backend.advance_clock(1000ms);
-    Run();
-    EXPECT_EQ(Current(), "SP4D");
+}
+
+// Only Prior and Next repeat: every other button acts once, when it is let go.
+TEST_F(Navigator, NoOtherButtonRepeats) {
+    Start(kFive);
+    std::vector<TNavigateBtn> done;
+    nav->OnClick = [&](ui::TObject*, TNavigateBtn kind) { done.push_back(kind); };
+    for (auto kind : {nbFirst, nbLast, nbInsert, nbEdit, nbPost, nbCancel, nbRefresh}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(table.Locate("ZNAK", "SP3C", 0));  // First and Last are enabled here
+        if (kind == nbPost || kind == nbCancel) table.Edit();
+        Run();
+        ASSERT_TRUE(Enabled(kind));
+        auto& button = *nav->Button(kind);
+        const auto p = At(button, 15, 13);
+        done.clear();
+        backend.mouse_down(Win(), p.x, p.y);
+        Run();
+        for (int i = 0; i < 10; ++i) {
+            backend.advance_clock(200ms);
+            Run();
+        }
+        EXPECT_TRUE(done.empty());
+        EXPECT_FALSE(button.Repeating());
+        backend.mouse_up(Win(), p.x, p.y);
+        Run();
+        EXPECT_EQ(done, std::vector<TNavigateBtn>{kind});
+        table.Cancel();
+    }
 }
 
 TEST_F(Navigator, HoldingNextWithThePointerOffMovesNothingUntilItComesBack) {

@@ -90,5 +90,67 @@ TEST_F(RecordViewTest, TheNavigatorShowsItsHintsAndTheEditButtonsIsEdytujRecord)
     EXPECT_EQ(app->ShownHint(), "Edytuj record");
 }
 
+// Every button of the strip shows its own hint when the pointer rests on it, a disabled one
+// too; the texts are read from the window's design, the hidden delete kind's excluded.
+TEST_F(RecordViewTest, EveryNavigatorButtonShowsItsHintEnabledOrNot) {
+    const struct {
+        TNavigateBtn kind;
+        const char* hint;
+    } buttons[] = {
+        {ui::data::nbFirst, "Pierwszy record"}, {ui::data::nbPrior, "Poprzedni record"},
+        {ui::data::nbNext, "Następny record"},  {ui::data::nbLast, "Ostatni record"},
+        {ui::data::nbInsert, "Dodaj record"},   {ui::data::nbEdit, "Edytuj record"},
+        {ui::data::nbPost, "Zapisz"},           {ui::data::nbCancel, "Kasuj edycję"},
+        {ui::data::nbRefresh, "Odswież bazę"},
+    };
+    ASSERT_FALSE(Enabled(ui::data::nbFirst));  // the first station: First and Prior are off
+    ASSERT_FALSE(Enabled(ui::data::nbPost));
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.hint);
+        const auto* button = form->DBNavigator1->Button(b.kind);
+        const auto p = button->ClientToForm({15, 13});
+        backend.mouse_move(Window(), p.x, p.y);
+        Run();
+        backend.advance_clock(std::chrono::milliseconds(app->HintPause + 1));
+        Run();
+        EXPECT_EQ(app->ShownHint(), b.hint);
+    }
+}
+
+// Root may write any file: the program runs in an unprivileged child on a table only it can read.
+TEST_F(WindowTest, OnATableThatMayOnlyBeReadTheFieldsRefuseTypingAndEditingIsGreyed) {
+    MakeTable({{"SP1AAA", "GDANSK"}, {"SP2BBB", "TORUN"}});
+    station::testing::make_read_only(dir.path());
+    const int failed_step = station::testing::run_unprivileged([&] {
+        Launch();
+        int code = 0;
+        auto check = [&](bool ok, int fail) {
+            if (!ok && code == 0) code = fail;
+        };
+        auto* nav = form->DBNavigator1;
+        check(!form->Table1->CanModify(), 11);
+        for (auto kind : {ui::data::nbInsert, ui::data::nbEdit, ui::data::nbPost,
+                          ui::data::nbCancel, ui::data::nbRefresh})
+            check(!nav->Button(kind)->Enabled(), 12);
+        // Insert and Edit show their pictures greyed: shadow, no black ink.
+        for (auto kind : {ui::data::nbInsert, ui::data::nbEdit}) {
+            const ui::TControl& b = *nav->Button(kind);
+            const ui::Point at = b.ClientToForm({2, 2});
+            check(CountColour(at.x, at.y, b.Width() - 4, b.Height() - 4, ui::clBlack) == 0, 13);
+            check(CountColour(at.x, at.y, b.Width() - 4, b.Height() - 4, ui::clBtnShadow) > 0, 14);
+        }
+        Click(*form->DBEdit2, 120, 10);
+        Type("x");
+        Key(platform::VK_BACK);
+        Key(platform::VK_DELETE);
+        check(form->DBEdit2->Text() == "GDANSK", 15);
+        check(form->Table1->State() == station::TDataSetState::dsBrowse, 16);
+        Click(*nav->Button(ui::data::nbNext), 15, 13);
+        check(form->DBEdit1->Text() == "SP2BBB", 17);
+        return code;
+    });
+    EXPECT_EQ(failed_step, 0);
+}
+
 }  // namespace
 }  // namespace window::testing

@@ -1,5 +1,6 @@
 #include "engine/engine_error.h"
 #include "station/table.h"
+#include "tests/ui/menu_text.h"
 #include "ui/edit.h"
 #include "ui/label.h"
 #include "ui/speed_button.h"
@@ -32,6 +33,19 @@ TEST_F(SearchTest, StartsWithTheSearchBoxFocusedAndTheIdleStatus) {
     EXPECT_EQ(Status(), "Szukanie znaku");
     EXPECT_EQ(StatusColour(), ui::clWindowText);
     EXPECT_EQ(SearchCall, "");
+}
+
+// The search box has the edit's shortcut menu: a callsign pasted from it is searched for.
+TEST_F(SearchTest, TheSearchBoxHasTheEditShortcutMenu) {
+    backend.set_clipboard_text("sq5xyz");
+    const ui::Point p = form->Edit1->ClientToForm({10, 10});
+    backend.click(Window(), p.x, p.y, platform::MouseButton::Right);
+    Run();
+    EXPECT_EQ(ui_test::MenuText(*app), "~Undo|-|~Cut|~Copy|Paste|~Delete|-|~Select All");
+    Type("p");
+    EXPECT_EQ(form->Edit1->Text(), "SQ5XYZ");
+    Key(VK_RETURN);
+    EXPECT_EQ(Current(), "SQ5XYZ");
 }
 
 TEST_F(SearchTest, EnterFindsTheStationIgnoringCaseAndShowsItAsStored) {

@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+
 #include "app/startup.h"
 #include "engine/engine_error.h"
 #include "fixture.h"
 #include "platform/headless_backend.h"
 #include "station_fixture.h"
+#include "ui/application.h"
 #include "ui/error_text.h"
+#include "ui/message_box.h"
 #include "window/unit9.h"
 
 namespace window::testing {
 namespace {
 
-// Remembers every window the program made and whether it was ever shown.
+// Remembers every window the program made and whether it was ever shown, and the text and
+// window kind of the message boxes shown.
 class RecordingBackend : public platform::HeadlessBackend {
   public:
     platform::WindowId create_window(const platform::WindowOptions& options) override {
@@ -22,9 +28,15 @@ class RecordingBackend : public platform::HeadlessBackend {
     void show_window(platform::WindowId window) override {
         shown.push_back(titles[window]);
         HeadlessBackend::show_window(window);
+        if (auto* box = dynamic_cast<ui::TMessageForm*>(ui::Application()->ModalForm())) {
+            box_texts.push_back(box->Text());
+            box_kinds.push_back(kind(window));
+        }
     }
     std::map<platform::WindowId, std::string> titles;
     std::vector<std::string> shown;
+    std::vector<std::string> box_texts;
+    std::vector<platform::WindowKind> box_kinds;
 };
 
 class WorkingDirectory {
@@ -71,6 +83,44 @@ TEST(Startup, TableWithoutItsTagFailsTheStartToo) {
     RecordingBackend backend;
     EXPECT_EQ(app::RunProgram(backend, "eterspis"), 1);
     EXPECT_EQ(backend.shown, (std::vector<std::string>{"Application Error"}));
+}
+
+// The box names the error's class and tells its message: the cursor's own for a table without
+// the tag, the engine's for a file that is no table (the module is the test program here).
+// Having no window under it, the box is a dialog of its own, with a task-bar button.
+TEST(Startup, TheStartupBoxTellsTheErrorsClassAndMessage) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* text;  // a pattern
+    } cases[] = {
+        {"a table without its tag",
+         [](const std::filesystem::path& dir) {
+             station::testing::make_station_table(dir, {{"SP9ABC"}}, "CALL");
+         },
+         R"(Exception EDatabaseError in module \S+ at [0-9A-F]{8}\.\n)"
+         R"(Table1: Index does not exist\. Index: ZNAK\.)"},
+        {"a damaged table",
+         [](const std::filesystem::path& dir) {
+             std::filesystem::create_directories(dir / "stacje");
+             std::ofstream(dir / "stacje" / "sp.dbf") << "not a table at all";
+         },
+         R"(Exception EDBEngineError in module \S+ at [0-9A-F]{8}\.\n)"
+         R"(Corrupt table/index header\.[^]*)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        station::testing::TempDir dir;
+        c.make(dir.path());
+        WorkingDirectory cwd(dir.path());
+        RecordingBackend backend;
+        EXPECT_EQ(app::RunProgram(backend, "/opt/eterspis/eterspis"), 1);
+        ASSERT_EQ(backend.box_texts.size(), 1u);
+        EXPECT_TRUE(std::regex_match(backend.box_texts[0], std::regex(c.text)))
+            << backend.box_texts[0];
+        EXPECT_EQ(backend.box_kinds[0], platform::WindowKind::StandaloneDialog);
+        EXPECT_EQ(backend.shown, (std::vector<std::string>{"Application Error"}));
+    }
 }
 
 TEST(Startup, ClosingTheWindowEndsWithCode0) {

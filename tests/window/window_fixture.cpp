@@ -2,8 +2,11 @@
 
 namespace window::testing {
 
-void WindowTest::Start(const std::vector<Station>& stations) {
+void WindowTest::MakeTable(const std::vector<Station>& stations) {
     station::testing::make_station_table(dir.path(), stations);
+}
+
+void WindowTest::Launch() {
     old_cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     OpenWebPage = [this](const std::string& url) { opened_pages.push_back(url); };

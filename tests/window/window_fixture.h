@@ -21,7 +21,13 @@ using station::testing::Station;
 class WindowTest : public ::testing::Test {
   protected:
     // Builds the window over a table of these stations and shows it.
-    void Start(const std::vector<Station>& stations);
+    void Start(const std::vector<Station>& stations) {
+        MakeTable(stations);
+        Launch();
+    }
+    // The two halves of Start: the table in the scratch folder, then the program started there.
+    void MakeTable(const std::vector<Station>& stations);
+    void Launch();
     void TearDown() override;
 
     platform::WindowId Window() const { return form->Handle(); }

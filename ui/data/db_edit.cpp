@@ -50,6 +50,11 @@ bool TDBEdit::EditCanModify() {
     return link_.Edit();
 }
 
+bool TDBEdit::CanModifyText() const {
+    const station::TTable* table = link_.Active() ? link_.DataSet() : nullptr;
+    return field_ && table && table->CanModify();
+}
+
 void TDBEdit::KeyDown(std::uint16_t& key, TShiftState shift) {
     TEdit::KeyDown(key, shift);
     if (key == 0) return;

@@ -31,6 +31,8 @@ class TDBEdit : public TEdit {
     void KeyDown(std::uint16_t& key, TShiftState shift) override;
     void KeyPress(char32_t& key) override;
     bool EditCanModify() override;
+    // Changes are taken whenever the table may be modified: the first one starts an edit.
+    bool CanModifyText() const override;
     void DoEnter(FocusReason reason) override;
     void DoExit() override;
 

@@ -12,6 +12,8 @@
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/message_box.h"
+#include "ui/popup_menu.h"
+#include "ui/timer.h"
 
 namespace ui::data {
 
@@ -24,6 +26,10 @@ constexpr int kResizeZone = 2;       // how near a title border a press starts a
 constexpr int kBorder = 2;           // the sunken edge of bsSingle
 constexpr int kScrollPlaces = 4;     // the vertical bar's places: 0 BOF, 2 between, 4 EOF
 constexpr int kBarSize = GridScrollBar::kSize;
+// A held arrow or page area acts again after this long, then at this interval (the navigator's
+// timing).
+constexpr int kFirstRepeatMs = 400;
+constexpr int kRepeatMs = 100;
 
 using station::TDataSetState;
 
@@ -329,6 +335,14 @@ void TDBGrid::MoveBy(int distance) {
     if (station::TTable* table = OpenTable()) table->MoveBy(distance);
 }
 
+void TDBGrid::MoveToRow(int row) {
+    int distance = row - link_->ActiveRecord();
+    // The move first drops an untouched new record, and the rows below it close up: a row shown
+    // below it is one step nearer once it is gone.
+    if (distance > 0 && InsertingUntouched()) --distance;
+    MoveBy(distance);
+}
+
 bool TDBGrid::InsertingUntouched() const {
     const station::TTable* table = OpenTable();
     return table && table->State() == TDataSetState::dsInsert && !table->Modified();
@@ -380,10 +394,10 @@ void TDBGrid::Scroll(TScrollCode code, int place) {
     if (!table) return;
     switch (code) {
         case TScrollCode::LineUp:
-            table->MoveBy(-link_->ActiveRecord() - 1);
+            MoveToRow(-1);
             break;
         case TScrollCode::LineDown:
-            table->MoveBy(link_->RecordCount() - link_->ActiveRecord());
+            MoveToRow(link_->RecordCount());
             break;
         case TScrollCode::PageUp:
             table->MoveBy(-VisibleRowCount());
@@ -403,6 +417,59 @@ void TDBGrid::Scroll(TScrollCode code, int place) {
         case TScrollCode::Bottom:
             table->Last();
             break;
+    }
+}
+
+void TDBGrid::BarPartAction(const GridScrollBar& bar, ScrollBarPart part) {
+    if (!bar.Vertical()) {
+        HorizontalScroll(part, 0);
+        return;
+    }
+    switch (part) {
+        case ScrollBarPart::LowArrow:
+            Scroll(TScrollCode::LineUp);
+            break;
+        case ScrollBarPart::HighArrow:
+            Scroll(TScrollCode::LineDown);
+            break;
+        case ScrollBarPart::LowPage:
+            Scroll(TScrollCode::PageUp);
+            break;
+        case ScrollBarPart::HighPage:
+            Scroll(TScrollCode::PageDown);
+            break;
+        case ScrollBarPart::Thumb:
+        case ScrollBarPart::None:
+            break;
+    }
+}
+
+void TDBGrid::StartBarRepeat() {
+    if (!bar_repeat_) {
+        bar_repeat_ = new TTimer(this);
+        bar_repeat_->OnTimer = [this](TObject*) { RepeatBarPart(); };
+    }
+    bar_repeat_->SetInterval(kFirstRepeatMs);
+    bar_repeat_->SetEnabled(true);
+}
+
+void TDBGrid::StopBarRepeat() {
+    held_part_ = ScrollBarPart::None;
+    if (bar_repeat_) bar_repeat_->SetEnabled(false);
+}
+
+void TDBGrid::RepeatBarPart() {
+    bar_repeat_->SetInterval(kRepeatMs);
+    const GridScrollBar& bar = drag_ == Drag::HorizontalBar ? hbar_ : vbar_;
+    // The parts move as the thumb does: the part under the pointer is looked up anew each time.
+    if (held_part_ == ScrollBarPart::None || bar.HitTest(pointer_.x, pointer_.y) != held_part_)
+        return;
+    try {
+        BarPartAction(bar, held_part_);
+    } catch (...) {
+        // The report is a modal box; a timer left running would fire again under it.
+        StopBarRepeat();
+        throw;
     }
 }
 
@@ -444,21 +511,27 @@ void TDBGrid::DefaultKeyDown(std::uint16_t key, TShiftState shift) {
     switch (key) {
         case platform::VK_UP:
             if (ctrl)
-                MoveBy(-link_->ActiveRecord());
+                MoveToRow(0);
             else
                 KeyUp();
             break;
         case platform::VK_DOWN:
             if (ctrl)
-                MoveBy(VisibleRowCount() - 1 - link_->ActiveRecord());
+                MoveToRow(VisibleRowCount() - 1);
             else
                 KeyDown();
             break;
         case platform::VK_PRIOR:
-            MoveBy(ctrl ? -link_->ActiveRecord() : -VisibleRowCount());
+            if (ctrl)
+                MoveToRow(0);
+            else
+                MoveBy(-VisibleRowCount());
             break;
         case platform::VK_NEXT:
-            MoveBy(ctrl ? VisibleRowCount() - 1 - link_->ActiveRecord() : VisibleRowCount());
+            if (ctrl)
+                MoveToRow(VisibleRowCount() - 1);
+            else
+                MoveBy(VisibleRowCount());
             break;
         case platform::VK_LEFT:
             SetSelectedIndex(ctrl ? 0 : std::max(selected_ - 1, 0));
@@ -522,46 +595,24 @@ void TDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (!AcquireFocus()) return;
     if (shift.Contains(ssDouble)) return;  // the second press of a double click
 
-    if (vbar_.Area().contains(x, y)) {
+    for (GridScrollBar* bar : {&vbar_, &hbar_}) {
+        if (!bar->Area().contains(x, y)) continue;
         if (button != mbLeft) return;
-        const ScrollBarPart part = vbar_.HitTest(x, y);
-        drag_ = Drag::VerticalBar;
-        vbar_.SetPressed(part);
+        const ScrollBarPart part = bar->HitTest(x, y);
+        drag_ = bar->Vertical() ? Drag::VerticalBar : Drag::HorizontalBar;
+        bar->SetPressed(part);
         Invalidate();
-        switch (part) {
-            case ScrollBarPart::LowArrow:
-                Scroll(TScrollCode::LineUp);
-                break;
-            case ScrollBarPart::HighArrow:
-                Scroll(TScrollCode::LineDown);
-                break;
-            case ScrollBarPart::LowPage:
-                Scroll(TScrollCode::PageUp);
-                break;
-            case ScrollBarPart::HighPage:
-                Scroll(TScrollCode::PageDown);
-                break;
-            case ScrollBarPart::Thumb:
-                vbar_.BeginDrag(x, y);
-                break;
-            case ScrollBarPart::None:
-                break;
+        if (part == ScrollBarPart::Thumb) {
+            bar->BeginDrag(x, y);
+        } else if (part != ScrollBarPart::None) {
+            // Arrows and page areas act at once, then again and again while held.
+            held_part_ = part;
+            pointer_ = {x, y};
+            BarPartAction(*bar, part);
+            StartBarRepeat();
         }
         return;
     }
-    if (hbar_.Area().contains(x, y)) {
-        if (button != mbLeft) return;
-        const ScrollBarPart part = hbar_.HitTest(x, y);
-        drag_ = Drag::HorizontalBar;
-        hbar_.SetPressed(part);
-        Invalidate();
-        if (part == ScrollBarPart::Thumb)
-            hbar_.BeginDrag(x, y);
-        else
-            HorizontalScroll(part, 0);
-        return;
-    }
-
     const Rect cells = CellArea();
     if (!cells.contains(x, y)) return;
     const int data_top = cells.top + TitleRowHeight() + kLine;
@@ -580,11 +631,13 @@ void TDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     }
     const int row = (y - data_top) / (DataRowHeight() + kLine);
     if (!OpenTable() || row >= RowCount()) return;
+    const int column = ColumnAt(x);
+    const bool on_indicator = x < cells.left + kIndicatorWidth + kLine;
+    if (column < 0 && !on_indicator) return;  // right of the last column: not a cell
     // A press on the current row moves nothing, so a pending edit stays pending (Esc can still
     // abandon it); any other row finishes it first.
-    if (row < link_->RecordCount() && row != link_->ActiveRecord())
-        MoveBy(row - link_->ActiveRecord());
-    if (const int c = ColumnAt(x); c >= 0) SetSelectedIndex(c);
+    if (row < link_->RecordCount() && row != link_->ActiveRecord()) MoveToRow(row);
+    if (column >= 0) SetSelectedIndex(column);
 }
 
 void TDBGrid::MouseMove(TShiftState shift, int x, int y) {
@@ -594,18 +647,19 @@ void TDBGrid::MouseMove(TShiftState shift, int x, int y) {
             Invalidate();
             break;
         case Drag::VerticalBar:
-            // The thumb follows the pointer; the table moves only when it is let go.
-            if (vbar_.Dragging()) {
-                vbar_.DragTo(x, y);
-                Invalidate();
+        case Drag::HorizontalBar: {
+            GridScrollBar& bar = drag_ == Drag::VerticalBar ? vbar_ : hbar_;
+            if (bar.Dragging()) {
+                // The thumb follows the pointer; the table moves only when it is let go.
+                bar.DragTo(x, y);
+            } else if (held_part_ != ScrollBarPart::None) {
+                // A held part looks pressed, and repeats, only while the pointer is over it.
+                pointer_ = {x, y};
+                bar.SetPressed(bar.HitTest(x, y) == held_part_ ? held_part_ : ScrollBarPart::None);
             }
+            Invalidate();
             break;
-        case Drag::HorizontalBar:
-            if (hbar_.Dragging()) {
-                hbar_.DragTo(x, y);
-                Invalidate();
-            }
-            break;
+        }
         case Drag::Move:
             break;
         case Drag::None: {
@@ -618,10 +672,37 @@ void TDBGrid::MouseMove(TShiftState shift, int x, int y) {
     TWinControl::MouseMove(shift, x, y);
 }
 
+void TDBGrid::ShowScrollBarMenu(Point at) {
+    TForm* form = ParentForm();
+    TApplication* app = Application();
+    if (!form || !app || !form->HandleAllocated()) return;
+    if (!scroll_menu_) scroll_menu_ = new TPopupMenu(this);
+    const int here = vbar_.PlaceAt(at.x, at.y);
+    auto scroll = [this](TScrollCode code, int place = 0) {
+        return [this, code, place](TObject*) { Scroll(code, place); };
+    };
+    scroll_menu_->Items = {
+        {"Scroll Here", true, scroll(TScrollCode::ThumbPosition, here)},
+        {"-"},
+        {"Top", true, scroll(TScrollCode::Top)},
+        {"Bottom", true, scroll(TScrollCode::Bottom)},
+        {"-"},
+        {"Page Up", true, scroll(TScrollCode::PageUp)},
+        {"Page Down", true, scroll(TScrollCode::PageDown)},
+        {"-"},
+        {"Scroll Up", true, scroll(TScrollCode::LineUp)},
+        {"Scroll Down", true, scroll(TScrollCode::LineDown)},
+    };
+    const platform::Point origin = app->Backend().client_origin(form->Handle());
+    const Point p = ClientToForm(at);
+    scroll_menu_->Popup({origin.x + p.x, origin.y + p.y}, form);
+}
+
 void TDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbLeft && drag_ != Drag::None) {
         const Drag drag = std::exchange(drag_, Drag::None);
         const int column = std::exchange(drag_column_, -1);
+        StopBarRepeat();
         vbar_.SetPressed(ScrollBarPart::None);
         hbar_.SetPressed(ScrollBarPart::None);
         Invalidate();
@@ -649,9 +730,12 @@ void TDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
         }
     }
     TWinControl::MouseUp(button, shift, x, y);
+    // The vertical bar's shortcut menu; a press whose focus was refused opens none.
+    if (button == mbRight && vbar_.Area().contains(x, y) && Focused()) ShowScrollBarMenu({x, y});
 }
 
 void TDBGrid::CancelMode() {
+    StopBarRepeat();
     drag_ = Drag::None;
     drag_column_ = -1;
     if (vbar_.Dragging()) vbar_.EndDrag();

@@ -15,6 +15,11 @@ class TField;
 class TTable;
 }  // namespace station
 
+namespace ui {
+class TPopupMenu;
+class TTimer;
+}  // namespace ui
+
 namespace ui::data {
 
 enum TBorderStyle : std::uint8_t { bsNone, bsSingle };
@@ -25,7 +30,8 @@ enum class TScrollCode { LineUp, LineDown, PageUp, PageDown, ThumbPosition, Top,
 // The record grid: one row per record of the table's record window, one column per visible
 // field in the table's field order, a title row and an indicator column. It never edits cells:
 // it moves the cursor (keys, mouse, scroll bar), deletes the current record after a
-// confirmation, cancels a pending edit on Esc, and lets the user resize and move columns.
+// confirmation, cancels a pending edit on Esc, and lets the user resize and move columns. Held
+// scroll-bar arrows and page areas repeat; the vertical bar has the standard shortcut menu.
 // Whatever moves the cursor elsewhere is followed through the table's notices.
 class TDBGrid : public TWinControl {
   public:
@@ -128,6 +134,9 @@ class TDBGrid : public TWinControl {
 
     // The cursor's moves, all through the table.
     void MoveBy(int distance);
+    // To the record shown in a row of the record window (-1 and RecordCount() are the records
+    // just above and below it), counted on the rows as they stand.
+    void MoveToRow(int row);
     void KeyUp();
     void KeyDown();
     bool InsertingUntouched() const;
@@ -135,6 +144,13 @@ class TDBGrid : public TWinControl {
     // Gives the grid the focus; false when it cannot have it.
     bool AcquireFocus();
     void HorizontalScroll(ScrollBarPart part, int place);
+    // What a press on an arrow or a page area of a bar does.
+    void BarPartAction(const GridScrollBar& bar, ScrollBarPart part);
+    void StartBarRepeat();
+    void StopBarRepeat();
+    void RepeatBarPart();
+    // The vertical bar's shortcut menu, opened at a point of the bar.
+    void ShowScrollBarMenu(Point at);
 
     void PaintTitles(Canvas& canvas) const;
     void PaintRows(Canvas& canvas) const;
@@ -153,6 +169,11 @@ class TDBGrid : public TWinControl {
     Drag drag_ = Drag::None;
     int drag_column_ = -1;  // the column being resized or moved
     int drag_x_ = 0;        // where the pointer is while resizing
+    // A held arrow or page area of a bar, and where the pointer is while it is held.
+    ScrollBarPart held_part_ = ScrollBarPart::None;
+    Point pointer_;
+    TTimer* bar_repeat_ = nullptr;       // made on the first press, owned by the grid
+    TPopupMenu* scroll_menu_ = nullptr;  // made when first opened, owned by the grid
 };
 
 }  // namespace ui::data

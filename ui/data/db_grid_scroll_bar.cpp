@@ -96,11 +96,19 @@ void GridScrollBar::DragTo(int x, int y) {
 }
 
 int GridScrollBar::EndDrag() {
-    const int room = std::max(TrackLength() - kButton, 0);
-    const int offset = std::clamp(drag_offset_, 0, room);
     dragging_ = false;
+    return PlaceOf(drag_offset_);
+}
+
+int GridScrollBar::PlaceAt(int x, int y) const {
+    return PlaceOf(Along(x, y) - (vertical_ ? area_.top : area_.left) - TrackStart() - kButton / 2);
+}
+
+int GridScrollBar::PlaceOf(int thumb_offset) const {
+    const int room = std::max(TrackLength() - kButton, 0);
+    const int offset = std::clamp(thumb_offset, 0, room);
     if (room == 0 || max_ == 0) return 0;
-    // The place whose thumb position is nearest to where the thumb was let go.
+    // The place whose thumb position is nearest to the offset.
     return std::clamp((offset * max_ * 2 + room) / (2 * room), 0, max_);
 }
 

@@ -37,6 +37,8 @@ class GridScrollBar {
     void BeginDrag(int x, int y);
     void DragTo(int x, int y);
     int EndDrag();
+    // The place whose thumb would stand centred nearest to a point of the bar.
+    int PlaceAt(int x, int y) const;
     bool Dragging() const { return dragging_; }
 
     void Paint(Canvas& canvas) const;
@@ -47,6 +49,8 @@ class GridScrollBar {
     int TrackLength() const;
     int ThumbOffset() const;
     int Along(int x, int y) const { return vertical_ ? y : x; }
+    // The place nearest to a thumb offset along the track.
+    int PlaceOf(int thumb_offset) const;
 
     bool vertical_;
     Rect area_;

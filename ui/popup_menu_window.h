@@ -1,0 +1,52 @@
+#pragma once
+
+#include <vector>
+
+#include "ui/form.h"
+#include "ui/menu_item.h"
+
+namespace ui {
+
+class TPopupMenu;
+
+// The window of an open shortcut menu: a raised frame around the items, one line each, the
+// highlighted one in the selection colours, disabled ones embossed. The pointer highlights the
+// item under it and a release of a button on an enabled item chooses it; Up and Down move the
+// highlight (wrapping round, over disabled items too, never onto separators), Enter chooses it,
+// an item's letter chooses it (or moves to the next item with that letter when several share
+// it), Esc closes the menu.
+class TPopupMenuWindow : public TForm {
+  public:
+    TPopupMenuWindow(const TPopupMenu& source, std::vector<TMenuItem> items);
+
+    const TPopupMenu& Source() const { return source_; }
+    const std::vector<TMenuItem>& Items() const { return items_; }
+    // The highlighted item, or -1.
+    int Highlighted() const { return highlighted_; }
+    // Where an item is, in the window's client coordinates.
+    Rect ItemRect(int index) const;
+
+  protected:
+    void Paint(Canvas& canvas) override;
+    void DefaultKeyDown(std::uint16_t key, TShiftState shift) override;
+    bool DialogChar(char32_t ch) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseLeave() override;
+
+  private:
+    void Layout();
+    int ItemAt(int x, int y) const;
+    void Highlight(int index);
+    // The next item that is not a separator, stepping from `from` (wrapping round), or -1.
+    int Step(int from, int direction) const;
+    // Closes the menu, then runs the item's command.
+    void Choose(int index);
+
+    const TPopupMenu& source_;
+    std::vector<TMenuItem> items_;
+    std::vector<Rect> rects_;
+    int highlighted_ = -1;
+};
+
+}  // namespace ui
