@@ -60,6 +60,15 @@ Record station(const Table& table, const std::optional<std::string>& callsign) {
     return r;
 }
 
+ErrorCode code_of(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EDBEngineError& e) {
+        return e.code();
+    }
+    return ErrorCode::None;
+}
+
 int run_as_nobody(const std::function<int()>& body) {
     const pid_t pid = ::fork();
     if (pid < 0) return -1;

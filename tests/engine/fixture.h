@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_error.h"
 #include "engine/field_info.h"
 #include "engine/record.h"
 #include "engine/table.h"
@@ -52,6 +53,9 @@ struct IndexShape {
     uint32_t height = 0;       // levels from the first tag's root to its left-most leaf
 };
 IndexShape index_shape(const std::filesystem::path& mdx);
+
+// The code of the engine error `action` raises; ErrorCode::None when it raises none.
+ErrorCode code_of(const std::function<void()>& action);
 
 // What check() reports as faults (leaving out notes that tell of a sound table).
 std::vector<Finding> faults(const std::filesystem::path& table);

@@ -19,17 +19,9 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::code_of;
 using testing::kNobody;
 using testing::TempDir;
-
-ErrorCode code_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EDBEngineError& e) {
-        return e.code();
-    }
-    return ErrorCode::None;
-}
 
 std::string message_of(const std::function<void()>& action) {
     try {

@@ -14,16 +14,8 @@
 namespace engine {
 namespace {
 
+using testing::code_of;
 using testing::TempDir;
-
-ErrorCode code_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EDBEngineError& e) {
-        return e.code();
-    }
-    return ErrorCode::None;
-}
 
 TEST(RecordLocks, AHeldLockKeepsOtherHandlesFromTheRecord) {
     TempDir dir;

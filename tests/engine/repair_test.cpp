@@ -12,19 +12,11 @@
 namespace engine {
 namespace {
 
+using testing::code_of;
 using testing::TempDir;
 
 std::string both_files(const TempDir& dir) {
     return testing::read_file(dir / "stacje/sp.dbf") + testing::read_file(dir / "stacje/SP.MDX");
-}
-
-ErrorCode code_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EDBEngineError& e) {
-        return e.code();
-    }
-    return ErrorCode::None;
 }
 
 // A table of full leaves, so that the next key splits one and takes a block.
