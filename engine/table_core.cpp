@@ -247,9 +247,10 @@ std::optional<std::string> TableCore::read_only_reason() const {
 void TableCore::revalidate(const TagHandle& tag) {
     // Inside a write batch this handle holds the index lock: nobody else changes the index.
     if (!mdx_ || batch_ || tag.slot >= mdx_->tags().size()) return;
-    if (read_scopes_ > 0) {
-        if (checked_in_scope_) return;
-        checked_in_scope_ = true;
+    if (read_scopes_ > 0 && tag.slot < 64) {
+        const uint64_t bit = uint64_t{1} << tag.slot;
+        if (checked_in_scope_ & bit) return;
+        checked_in_scope_ |= bit;
     }
     if (mdx_->tag_changed_on_disk(tag.slot)) reload_index();
 }

@@ -66,7 +66,7 @@ class TableCore {
     void revalidate(const TagHandle& tag);
     void begin_read_scope() { ++read_scopes_; }
     void end_read_scope() {
-        if (--read_scopes_ == 0) checked_in_scope_ = false;
+        if (--read_scopes_ == 0) checked_in_scope_ = 0;
     }
 
     std::optional<Entry> locate_case_insensitive(const TagHandle& tag, size_t field,
@@ -156,7 +156,7 @@ class TableCore {
     uint64_t generation_ = 1;
     uint32_t verified_last_ = 0;  // record count at which the last record's keys were checked
     int read_scopes_ = 0;
-    bool checked_in_scope_ = false;
+    uint64_t checked_in_scope_ = 0;  // one bit per tag slot checked in the current scope
 };
 
 // The production index file beside a table: same base name, extension MDX in any letter case.
