@@ -16,9 +16,12 @@ fail() {
 
 private_display || fail "Xvfb did not start"
 setxkbmap pl || fail "setxkbmap"
-openbox >/dev/null 2>&1 &
+# Openbox names itself on the root window before it handles the windows that ask to be shown (a
+# window mapped in between stays hidden for good); it runs the start-up command once it does.
+openbox --startup "touch $work/wm-ready" >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
+wm_ready() { [ -e "$work/wm-ready" ]; }
+wait_until 60 wm_ready || fail "the window manager did not start"
 
 make_table() {  # a small station table in $1/stacje
   mkdir -p "$1/stacje"
@@ -38,10 +41,14 @@ start_program() {  # in folder $1
   pids+=($app)
 }
 
+visible_window() {  # prints the id of the visible window captioned exactly $1, if any
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1
+}
+
 main_window() {  # waits for the visible main window and prints its id
-  for _ in $(seq 200); do
-    local wid
-    wid=$(xdotool search --onlyvisible --name '^ETERSPIS$' 2>/dev/null | head -1)
+  local deadline=$((SECONDS + 60)) wid
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    wid=$(visible_window ETERSPIS)
     [ -n "$wid" ] && { echo "$wid"; return 0; }
     kill -0 "$app" 2>/dev/null || return 1
     sleep 0.05
@@ -49,12 +56,38 @@ main_window() {  # waits for the visible main window and prints its id
   return 1
 }
 
+box_window() {  # waits for the visible window captioned $1 and sets $box to its id
+  box=""
+  local deadline=$((SECONDS + 60))
+  while [ -z "$box" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    box=$(visible_window "$1")
+    [ -n "$box" ] || sleep 0.05
+  done
+  [ -n "$box" ]
+}
+
+program_ended() { ! kill -0 "$app" 2>/dev/null; }
 wait_exit() {  # waits for the program and sets $code to its exit code
   code=timeout
-  for _ in $(seq 200); do
-    kill -0 "$app" 2>/dev/null || { wait "$app"; code=$?; return; }
-    sleep 0.05
-  done
+  wait_until 60 program_ended || return
+  wait "$app"
+  code=$?
+}
+
+# Keys go where the X focus is, which the window manager moves in its own time.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+wait_focus() {  # window
+  wait_until 60 has_focus "$1" || fail "window $1 never got the focus"
+}
+
+# The state a window must end in after a request that should change nothing, or whose effect
+# the program takes back: first a moment for the request to take effect, then a generous wait
+# for the state that should hold.
+settles_to() {  # description command...
+  local what=$1
+  shift
+  sleep 0.5
+  wait_until 30 "$@" || fail "$what"
 }
 
 # Counts pixels of one colour (hex rrggbb) in a rectangle of the window's client area.
@@ -77,8 +110,9 @@ starts_on_sample_table)
   grep -q "program specified minimum size: 623 by 410" <<<"$hints" || fail "no fixed minimum: $hints"
   grep -q "program specified maximum size: 623 by 410" <<<"$hints" || fail "no fixed maximum: $hints"
   # Resizing through the window manager changes nothing.
-  xdotool windowsize "$wid" 800 600; sleep 0.3
-  [ "$(xwininfo -id "$wid" | awk '/Width:/{print $2}')" = 623 ] || fail "window was resized"
+  width_is() { [ "$(xwininfo -id "$wid" | awk '/Width:/{print $2}')" = "$1" ]; }
+  xdotool windowsize "$wid" 800 600
+  settles_to "window was resized" width_is 623
   wmctrl -c ETERSPIS
   wait_exit; [ "$code" = 0 ] || fail "exit code $code"
   ;;
@@ -86,11 +120,11 @@ missing_table_fails)
   mkdir -p "$work/empty"
   start_program "$work/empty"
   seen_main=0 box=""
-  for _ in $(seq 200); do
-    xdotool search --onlyvisible --name '^ETERSPIS$' >/dev/null 2>&1 && seen_main=1
-    box=$(xdotool search --onlyvisible --name '^Application Error$' 2>/dev/null | head -1)
-    [ -n "$box" ] && break
-    sleep 0.05
+  deadline=$((SECONDS + 60))
+  while [ -z "$box" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    [ -n "$(visible_window ETERSPIS)" ] && seen_main=1
+    box=$(visible_window "Application Error")
+    [ -n "$box" ] || sleep 0.05
   done
   [ -n "$box" ] || fail "no Application Error box"
   xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
@@ -103,6 +137,7 @@ close_box_ends)
   start_program "$work/run"
   wid=$(main_window) || fail "main window never shown"
   xdotool windowactivate --sync "$wid"
+  wait_focus "$wid"
   xdotool key --clearmodifiers alt+F4
   wait_exit; [ "$code" = 0 ] || fail "exit code $code after Alt+F4"
   ;;
@@ -111,25 +146,24 @@ search_and_alt_z)
   start_program "$work/run"
   wid=$(main_window) || fail "main window never shown"
   xdotool windowactivate --sync "$wid"
-  # The search box has the focus from the start; wait until the window takes keys.
-  for _ in $(seq 40); do
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] && break
-    sleep 0.05
-  done
-  sleep 0.3
+  # The search box has the focus from the start; the window takes keys once it has the focus.
+  wait_focus "$wid"
   # Status frame Panel4: client (272, 33+152) size 337 x 25.
+  status_is() {  # blue|red: the found (blue) or not-found (red) message, nothing of the other
+    blue=$(count_colour "$wid" 272 185 337 25 0000FF)
+    red=$(count_colour "$wid" 272 185 337 25 FF0000)
+    case $1 in
+    blue) [ "$blue" -gt 20 ] && [ "$red" = 0 ] ;;
+    red) [ "$red" -gt 20 ] && [ "$blue" = 0 ] ;;
+    esac
+  }
   xdotool type --delay 30 'sp7żół'
   xdotool key Return
-  sleep 0.4
-  blue=$(count_colour "$wid" 272 185 337 25 0000FF)
-  red=$(count_colour "$wid" 272 185 337 25 FF0000)
-  [ "$blue" -gt 20 ] && [ "$red" = 0 ] || fail "found message not blue (blue=$blue red=$red)"
+  wait_until 30 status_is blue || fail "found message not blue (blue=$blue red=$red)"
   xdotool key End shift+Home BackSpace
   xdotool type --delay 30 'SP0NONE'
   xdotool key KP_Enter
-  sleep 0.4
-  red=$(count_colour "$wid" 272 185 337 25 FF0000)
-  [ "$red" -gt 20 ] || fail "not-found message not red (red=$red)"
+  wait_until 30 status_is red || fail "not-found message not red (blue=$blue red=$red)"
   xdotool key alt+z
   wait_exit; [ "$code" = 0 ] || fail "exit code $code after Alt+Z"
   ;;
@@ -138,15 +172,14 @@ edit_address_then_next)
   start_program "$work/run"
   wid=$(main_window) || fail "main window never shown"
   xdotool windowactivate --sync "$wid"
-  sleep 0.3
+  wait_focus "$wid"
+  # The X server hands the program its input in order, so each step below sees the one before.
   # The address field: Panel1 at (0, 33), the field at (136, 78) 417 x 21; clicked right of its
   # text, the caret goes to the end.
   xdotool mousemove --window "$wid" 536 121 click 1
-  sleep 0.2
   xdotool type --delay 30 ' x'
   # The navigator's Next button: (3 + 60, 3), 30 x 27. The move saves the typed address first.
   xdotool mousemove --window "$wid" 78 16 click 1
-  sleep 0.4
   xdotool key alt+z
   wait_exit; [ "$code" = 0 ] || fail "exit code $code after Alt+Z"
   "$tool" export "$work/run/stacje/sp.dbf" >"$work/after.csv" || fail "table tool export"
@@ -169,13 +202,10 @@ fixed_size_under_wm)
   before=$(place)
   for request in fullscreen maximized_vert,maximized_horz; do
     wmctrl -i -r "$wid" -b add,$request || fail "wmctrl $request"
-    sleep 0.5
-    for _ in $(seq 40); do
-      [ "$(place)" = "$before" ] && ! xprop -id "$wid" _NET_WM_STATE | grep -Eq "FULLSCREEN|MAXIMIZED" &&
-        break
-      sleep 0.05
-    done
-    [ "$(place)" = "$before" ] || fail "after $request the window is at $(place), was $before"
+    as_before() {
+      [ "$(place)" = "$before" ] && ! xprop -id "$wid" _NET_WM_STATE | grep -Eq "FULLSCREEN|MAXIMIZED"
+    }
+    settles_to "after $request the window is not back at $before" as_before
     state=$(xprop -id "$wid" _NET_WM_STATE)
     grep -Eq "FULLSCREEN|MAXIMIZED" <<<"$state" && fail "after $request: $state"
   done
@@ -188,19 +218,12 @@ boxes_under_wm)
   is_normal() { xprop -id "$1" WM_STATE | grep -q "window state: Normal"; }
   mkdir -p "$work/empty"
   start_program "$work/empty"
-  for _ in $(seq 200); do
-    box=$(xdotool search --onlyvisible --name '^Application Error$' 2>/dev/null | head -1)
-    [ -n "$box" ] && break
-    sleep 0.05
-  done
-  [ -n "$box" ] || fail "no Application Error box"
+  box_window "Application Error" || fail "no Application Error box"
   grep -q "= 0x3, 0x24, 0x1a," <<<"$(xprop -id "$box" _MOTIF_WM_HINTS)" ||
     fail "start-up box hints: $(xprop -id "$box" _MOTIF_WM_HINTS)"
   xprop -id "$box" _NET_WM_STATE | grep -q SKIP_TASKBAR && fail "start-up box not in the task bar"
   xdotool windowminimize "$box"
-  sleep 0.5
-  for _ in $(seq 40); do is_normal "$box" && break; sleep 0.05; done
-  is_normal "$box" || fail "the start-up box stayed minimised"
+  settles_to "the start-up box stayed minimised" is_normal "$box"
   xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
   xdotool key --window "$box" Return 2>/dev/null
   wait_exit; [ "$code" = 1 ] || fail "exit code $code"
@@ -209,28 +232,20 @@ boxes_under_wm)
   start_program "$work/run"
   wid=$(main_window) || fail "main window never shown"
   xdotool windowactivate --sync "$wid"
-  sleep 0.3
+  wait_focus "$wid"
   # A station row of the grid (Panel1 at (0, 33), the grid at (7, 232)), then the delete
   # confirmation.
   xdotool mousemove --window "$wid" 300 300 click 1
-  sleep 0.2
   xdotool key ctrl+Delete
-  box=""
-  for _ in $(seq 100); do
-    box=$(xdotool search --onlyvisible --name '^Confirm$' 2>/dev/null | head -1)
-    [ -n "$box" ] && break
-    sleep 0.05
-  done
-  [ -n "$box" ] || fail "no Confirm box"
+  box_window Confirm || fail "no Confirm box"
   xprop -id "$box" _NET_WM_STATE | grep -q SKIP_TASKBAR || fail "an owned box in the task bar"
   xdotool windowminimize "$box"
-  sleep 0.5
-  for _ in $(seq 40); do is_normal "$box" && is_normal "$wid" && break; sleep 0.05; done
-  is_normal "$box" || fail "the box stayed minimised"
-  is_normal "$wid" || fail "the main window was minimised with the box"
+  both_normal() { is_normal "$box" && is_normal "$wid"; }
+  settles_to "the box stayed minimised or took the main window along" both_normal
   xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
   xdotool key --window "$box" Escape 2>/dev/null
-  sleep 0.3
+  box_closed() { [ -z "$(visible_window Confirm)" ]; }
+  wait_until 60 box_closed || fail "Escape did not close the Confirm box"
   xdotool key --window "$wid" alt+z 2>/dev/null
   wait_exit; [ "$code" = 0 ] || fail "exit code $code after Alt+Z"
   ;;
@@ -240,19 +255,17 @@ insert_post_then_tool)
   start_program "$work/run"
   wid=$(main_window) || fail "main window never shown"
   xdotool windowactivate --sync "$wid"
-  sleep 0.3
+  wait_focus "$wid"
+  # The X server hands the program its input in order, so each step below sees the one before.
   # The callsign field (Panel1 at (0, 33), the field at (144, 20)) takes the focus first, so
   # the new record is typed where it stays; then the navigator's Insert (3 + 120, 3).
   xdotool mousemove --window "$wid" 200 73 click 1
-  sleep 0.2
   xdotool mousemove --window "$wid" 138 16 click 1
-  sleep 0.3
   xdotool type --delay 30 'sp0new'
   xdotool key Tab
   xdotool type --delay 30 'ul. Nowa 1, 00-950 Warszawa'
   # The navigator's Post (3 + 180, 3).
   xdotool mousemove --window "$wid" 198 16 click 1
-  sleep 0.4
   xdotool key alt+z
   wait_exit; [ "$code" = 0 ] || fail "exit code $code after Alt+Z"
   "$tool" check "$work/run/stacje/sp.dbf" >"$work/check.out" 2>&1 ||

@@ -1,8 +1,8 @@
 # Sourced by the shell tests that start the program in a real window:
 #   source session.sh NAME COMMAND...
 # Checks that each COMMAND is installed; gives a scratch folder $work (/tmp/eterspis-NAME.*) and
-# a list $pids of background processes, both cleaned up when the test ends; and
-# private_display, which starts an Xvfb of the test's own and exports DISPLAY.
+# a list $pids of background processes, both cleaned up when the test ends; private_display,
+# which starts an Xvfb of the test's own and exports DISPLAY; and wait_until.
 for cmd in "${@:2}"; do
   command -v "$cmd" >/dev/null || { echo "missing $cmd (scripts/install-deps installs it)"; exit 1; }
 done
@@ -16,12 +16,27 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# xdotool reads the text it types in the locale's encoding, and a stock container has no locale
+# at all: the tests type UTF-8 whatever the caller's locale is. C.UTF-8 is always there.
+xdotool() { LC_ALL=C.UTF-8 command xdotool "$@"; }
+
+# wait_until SECONDS COMMAND...: runs COMMAND until it succeeds; fails once SECONDS have passed.
+# The bounds are generous because a busy machine may be slow; a pass returns at once.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
 # Xvfb picks a free display number and tells it on a descriptor. Fails when it does not start.
 private_display() {
   exec 5<> <(:)
   Xvfb -displayfd 5 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset >/dev/null 2>&1 &
   pids+=($!)
   local display
-  read -r -t 10 display <&5 || return 1
+  read -r -t 60 display <&5 || return 1
   export DISPLAY=":$display"
 }

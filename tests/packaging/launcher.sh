@@ -32,11 +32,11 @@ launch() {  # folder window NAME=VALUE...
   (cd "$work" && exec env -i PATH="$PATH" DISPLAY="$DISPLAY" "$@" "$launcher" \
     >"$work/app.out" 2>"$work/app.err") &
   app=$!
-  for _ in $(seq 200); do
+  shown_or_ended() {
     wid=$(xdotool search --onlyvisible --name "^$window\$" 2>/dev/null | head -1)
-    [ -n "$wid" ] || ! kill -0 "$app" 2>/dev/null && break
-    sleep 0.05
-  done
+    [ -n "$wid" ] || ! kill -0 "$app" 2>/dev/null
+  }
+  wait_until 60 shown_or_ended
   local cwd exe
   cwd=$(readlink "/proc/$app/cwd") exe=$(readlink "/proc/$app/exe")
   kill "$app" 2>/dev/null

@@ -75,7 +75,6 @@ bool server_running = false;
 class SdlOnXvfb : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (system("command -v Xvfb >/dev/null 2>&1") != 0) return;
         server_running = server.start();
         if (server_running) setenv("DISPLAY", server.display().c_str(), 1);
         unsetenv("SDL_VIDEODRIVER");
@@ -83,24 +82,30 @@ class SdlOnXvfb : public ::testing::Test {
     static void TearDownTestSuite() { server.stop(); }
 
     void SetUp() override {
-        if (!server_running) GTEST_SKIP() << "Xvfb is not installed or did not start";
+        ASSERT_TRUE(server_running) << "Xvfb did not start (scripts/install-deps installs it)";
         backend_ = std::make_unique<SdlBackend>();
     }
 
-    // Events until `done` says enough or 10 s pass.
+    // Events until `done` says enough or 30 s pass (a busy machine may be slow).
     template <typename Done>
     std::vector<Event> collect(Done done) {
         std::vector<Event> events;
-        TimePoint give_up = backend_->now() + 10s;
+        TimePoint give_up = backend_->now() + 30s;
         while (!done(events) && backend_->now() < give_up) {
             if (auto e = backend_->wait_event(backend_->now() + 100ms)) events.push_back(*e);
         }
         return events;
     }
 
+    // The environment of the commands: the test's display, and a UTF-8 locale whatever the
+    // caller's is, since xdotool reads the text it types in the locale's encoding.
+    static std::string command_line(const std::string& command) {
+        return "DISPLAY=" + server.display() + " LC_ALL=C.UTF-8 " + command;
+    }
+
     // Standard output of a command run against the test's display.
     std::string output_of(const std::string& command) {
-        std::string line = "DISPLAY=" + server.display() + " " + command + " 2>/dev/null";
+        std::string line = command_line(command) + " 2>/dev/null";
         std::string out;
         if (FILE* pipe = popen(line.c_str(), "r")) {
             char buffer[512];
@@ -111,7 +116,7 @@ class SdlOnXvfb : public ::testing::Test {
     }
 
     void run(const std::string& command) {
-        std::string line = "DISPLAY=" + server.display() + " " + command + " >/dev/null 2>&1";
+        std::string line = command_line(command) + " >/dev/null 2>&1";
         ASSERT_EQ(system(line.c_str()), 0) << line;
     }
 
