@@ -53,8 +53,7 @@ std::string rtrim(std::string s) {
 // Compares what Perl XBase reads through the MDX tag ZNAK with this engine's cursor.
 void expect_perl_reads_the_same(Table& table, size_t live_records) {
     const PerlRun perl = run_perl_reader(table.path(), *table.index_path());
-    if (perl.exit_code == 3 || perl.exit_code == 127)  // no XBase module, or no perl at all
-        GTEST_SKIP() << "Perl XBase (libdbd-xbase-perl) is not installed";
+    // 3: no XBase module, 127: no perl at all (scripts/install-deps installs libdbd-xbase-perl).
     ASSERT_EQ(perl.exit_code, 0) << perl.output;
 
     // Our cursor's view, in the reader's format (text in code page bytes, as Perl gives it).

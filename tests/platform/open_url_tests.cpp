@@ -151,8 +151,8 @@ TEST(OpenUrl, NeverRunsALauncherFromTheWorkingFolder) {
 }
 
 TEST(OpenUrl, DesktopOpenerHandsTheUrlToTheBrowserVariable) {
-    if (system("command -v xdg-open >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdg-open is not installed";
+    ASSERT_EQ(system("command -v xdg-open >/dev/null 2>&1"), 0)
+        << "xdg-open is not installed (scripts/install-deps installs xdg-utils)";
     RecordingLauncher launcher;
     setenv("BROWSER", launcher.script.c_str(), 1);
     const std::string url = "http://example.invalid/BAZODAWCA/";
