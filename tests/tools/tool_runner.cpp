@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -31,8 +32,23 @@ ToolRun run_tool(const std::vector<std::string>& args, const std::filesystem::pa
                  bool as_nobody, std::size_t memory_mib) {
     ScratchDirectory capture;
     std::vector<std::string> argv_text;
+    std::vector<std::string> environment_text;
+    for (char** variable = environ; *variable; ++variable) environment_text.push_back(*variable);
     if (memory_mib != 0) {
+#ifdef ETERSPIS_SANITIZE
+        // AddressSanitizer reserves terabytes of address space, which a data limit refuses at
+        // start-up; under it no single allocation may pass the limit, as in the fuzzers.
+        const std::string limit = "max_allocation_size_mb=" + std::to_string(memory_mib);
+        auto options =
+            std::find_if(environment_text.begin(), environment_text.end(),
+                         [](const std::string& v) { return v.starts_with("ASAN_OPTIONS="); });
+        if (options == environment_text.end())
+            environment_text.push_back("ASAN_OPTIONS=" + limit);
+        else
+            *options += ":" + limit;
+#else
         argv_text = {"/usr/bin/prlimit", "--data=" + std::to_string(memory_mib << 20)};
+#endif
     }
     if (as_nobody) {
         argv_text.insert(argv_text.end(),
@@ -40,9 +56,11 @@ ToolRun run_tool(const std::vector<std::string>& args, const std::filesystem::pa
     }
     argv_text.push_back(ETERSPIS_TABLE_TOOL);
     argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
+    std::vector<char*> argv, environment;
     for (auto& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
+    for (auto& v : environment_text) environment.push_back(v.data());
+    environment.push_back(nullptr);
 
     auto out_path = capture / "out", err_path = capture / "err";
     posix_spawn_file_actions_t actions;
@@ -54,7 +72,7 @@ ToolRun run_tool(const std::vector<std::string>& args, const std::filesystem::pa
                                      O_WRONLY | O_CREAT | O_TRUNC, 0666);
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     pid_t pid = 0;
-    int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) throw std::runtime_error("cannot start " + argv_text[0]);
     int status = 0;
