@@ -14,6 +14,8 @@ namespace {
 constexpr size_t kCachedBlocks = 256;
 // Blocks the page count may run ahead of the file: what one change allocates, and more.
 constexpr uint64_t kAllocationSlack = 64;
+// Free blocks written at once when many are freed side by side.
+constexpr size_t kFreeRunBytes = 1 << 20;
 
 [[noreturn]] void header_corrupt(const std::filesystem::path& path, const std::string& reason) {
     throw EDBEngineError(ErrorCode::HeaderCorrupt, "Corrupt table/index header.",
@@ -222,6 +224,34 @@ void MdxFile::write_node(uint32_t page, std::string image) {
     file_.write_at(uint64_t{page} * kPageSize, image);
     file_pages_ = std::max<uint64_t>(file_pages_, page + header_.block_pages);
     cache_.put(page, std::make_shared<const std::string>(std::move(image)));
+}
+
+void MdxFile::adopt_blocks(uint32_t end_page) {
+    if (end_page <= header_.page_count) return;
+    header_.page_count = end_page;
+    file_pages_ = std::max<uint64_t>(file_pages_, end_page);
+}
+
+void MdxFile::free_blocks(std::vector<uint32_t> pages) {
+    if (pages.empty()) return;
+    std::sort(pages.begin(), pages.end());
+    const uint32_t step = header_.block_pages;
+    // Ascending, each linking to the next; the last to the list as it was.
+    std::string run;
+    uint32_t run_start = pages.front();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const uint32_t next = i + 1 < pages.size() ? pages[i + 1] : header_.free_head;
+        run += encode_free_block(next, header_.block_bytes);
+        const bool run_ends =
+            i + 1 == pages.size() || pages[i + 1] != pages[i] + step || run.size() >= kFreeRunBytes;
+        if (!run_ends) continue;
+        file_.write_at(uint64_t{run_start} * kPageSize, run);
+        run.clear();
+        if (i + 1 < pages.size()) run_start = pages[i + 1];
+    }
+    header_.free_head = pages.front();
+    header_.free_count += static_cast<uint32_t>(pages.size());
+    cache_.clear();
 }
 
 void MdxFile::write_file_header() {

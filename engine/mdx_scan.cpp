@@ -15,8 +15,13 @@ constexpr uint32_t kMaxRun = 64;
 
 class LeafScan {
   public:
-    LeafScan(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit)
-        : file_(file), slot_(slot), visit_(visit), geometry_(file.tags()[slot].geometry) {}
+    LeafScan(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit,
+             std::vector<uint32_t>* pages)
+        : file_(file),
+          slot_(slot),
+          visit_(visit),
+          geometry_(file.tags()[slot].geometry),
+          pages_(pages) {}
 
     bool run() { return node(file_.tags()[slot_].header.root, 0); }
 
@@ -32,6 +37,7 @@ class LeafScan {
         if (depth >= kMaxDepth)
             file_.corrupt("Tag " + file_.tags()[slot_].entry.name + ": the tree is too deep.");
         NodeRef ref = file_.node(slot_, page);
+        if (pages_) pages_->push_back(page);
         if (ref.view.leaf()) {
             count_leaf();
             return visit_(ref.view);
@@ -67,6 +73,7 @@ class LeafScan {
                     file_.corrupt("Tag " + file_.tags()[slot_].entry.name + ": page " +
                                   std::to_string(first + k * h.block_pages) + ": " + *reason + ".");
                 NodeView child(block, geometry_);
+                if (pages_) pages_->push_back(first + k * h.block_pages);
                 if (child.leaf()) {
                     count_leaf();
                     if (visit_(child)) return true;
@@ -83,14 +90,16 @@ class LeafScan {
     size_t slot_;
     const std::function<bool(const NodeView&)>& visit_;
     const NodeGeometry& geometry_;
+    std::vector<uint32_t>* pages_;
     uint32_t leaves_ = 0;
     std::vector<std::unique_ptr<char[]>> buffers_;
 };
 
 }  // namespace
 
-bool scan_leaves(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit) {
-    return LeafScan(file, slot, visit).run();
+bool scan_leaves(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit,
+                 std::vector<uint32_t>* pages) {
+    return LeafScan(file, slot, visit, pages).run();
 }
 
 }  // namespace engine::mdx

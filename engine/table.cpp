@@ -63,6 +63,9 @@ std::optional<Entry> Table::locate_case_insensitive(const TagHandle& tag, size_t
 uint32_t Table::append(const Record& record) {
     return core_->append(record);
 }
+void Table::append_all(const RecordBatch& records, std::vector<uint32_t>& recnos) {
+    core_->append_all(records, recnos);
+}
 void Table::update(uint32_t recno, const Record& before, const Record& after) {
     core_->update(recno, before, after);
 }

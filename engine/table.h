@@ -11,6 +11,7 @@
 #include "engine/field_info.h"
 #include "engine/index_cursor.h"
 #include "engine/record.h"
+#include "engine/record_batch.h"
 #include "engine/tag_handle.h"
 
 namespace engine {
@@ -82,6 +83,19 @@ class Table {
     // A key already held by a live record in a unique tag is refused (KeyViolation) before
     // anything is written.
     uint32_t append(const Record& record);
+    // Adds many records at the end of the table, in their order, and their keys to every tag.
+    // `recnos` gets each record's number, or 0 for a record a unique tag refused: its key is
+    // held by a live record, or by an earlier record of the batch. Holds the append and index
+    // locks while it works, so it may not run inside a WriteBatch.
+    //
+    // A batch that is large next to the table goes in whole or not at all: the records are
+    // written past the record count with large writes and each tag's new tree is built
+    // bottom-up past the end of the index (nobody reads either yet), then the count is
+    // written, then the new trees are linked at their roots and the old blocks freed; each
+    // step is synced before the next. A failed write takes everything back (recnos is then
+    // empty). A small batch goes in record by record as append() does, with one sync at the
+    // end; when one fails, the records numbered in recnos went in.
+    void append_all(const RecordBatch& records, std::vector<uint32_t>& recnos);
     // Replaces record recno. `before` is the image read under the record lock (the caller
     // normally holds it; otherwise the lock is taken for the write). The index changes only
     // where a key changed; a duplicate key in a unique tag is refused before anything is

@@ -14,6 +14,7 @@
 #include "engine/locks.h"
 #include "engine/mdx_file.h"
 #include "engine/record.h"
+#include "engine/record_batch.h"
 #include "engine/tag_handle.h"
 
 namespace engine::detail {
@@ -74,6 +75,9 @@ class TableCore {
 
     // ---- writing
     uint32_t append(const Record& record);
+    // Appends a batch, merged into the index in one pass when it is large next to the table,
+    // else record by record (see Table::append_all).
+    void append_all(const RecordBatch& records, std::vector<uint32_t>& recnos);
     void update(uint32_t recno, const Record& before, const Record& after);
     bool remove(uint32_t recno);
     void lock_record(uint32_t recno);
@@ -133,12 +137,18 @@ class TableCore {
     // An append cut short between its count and its keys leaves the last record without its
     // key: the next writer inserts it when no live record holds the key.
     void complete_interrupted_append(uint32_t count, IndexUpdate& update);
+    // The same as a change of its own, before others (under a write batch's locks).
+    void complete_interrupted_append(uint32_t count);
     // Takes back an append whose index step failed: count and end-of-file as they were.
     void undo_append(uint32_t recno, const std::string& header_bytes);
     // Re-reads the index headers (or the rebuilt file) and drops every cached block.
     void reload_index();
     void write_count(uint32_t count);
     void check_unique(const TagHandle& tag, const std::string& key, uint32_t self);
+    // The two ways of append_all. append_merged returns false, having written nothing, when
+    // the index cannot be merged with (its keys are out of order).
+    bool append_merged(const RecordBatch& records, uint32_t count, std::vector<uint32_t>& recnos);
+    void append_one_by_one(const RecordBatch& records, std::vector<uint32_t>& recnos);
     [[noreturn]] void key_violation(const TagHandle& tag, const std::string& key) const;
 
     std::filesystem::path path_;

@@ -191,6 +191,12 @@ void TableCore::complete_interrupted_append(uint32_t count, IndexUpdate& update)
     }
 }
 
+void TableCore::complete_interrupted_append(uint32_t count) {
+    IndexUpdate update(*this);
+    complete_interrupted_append(count, update);
+    update.finish();
+}
+
 void TableCore::undo_append(uint32_t recno, const std::string& header_bytes) {
     // Deleted first, so that whatever a crash in the middle leaves is no live station.
     dbf_.write_at(header_.record_offset(recno), "*");
