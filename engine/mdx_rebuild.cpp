@@ -61,13 +61,14 @@ void TreeRebuild::link() {
     }
 }
 
-void TreeRebuild::free_old() {
+bool TreeRebuild::free_old() {
     std::vector<uint32_t> pages;
     for (const Built& b : built_) pages.insert(pages.end(), b.old_pages.begin(), b.old_pages.end());
-    if (pages.empty()) return;
+    if (pages.empty()) return false;
     for (uint32_t page : pages) originals_.emplace_back(page, file_.read_block(page));
     file_.free_blocks(std::move(pages));
     file_.write_file_header();
+    return true;
 }
 
 void TreeRebuild::undo() {

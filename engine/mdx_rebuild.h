@@ -31,7 +31,8 @@ class TreeRebuild {
     void build(size_t slot, uint64_t total, std::vector<uint32_t> old_pages,
                const std::function<void(TreeBuilder&)>& fill);
     void link();
-    void free_old();
+    // False when the old trees had no block but their roots (nothing was written).
+    bool free_old();
     void undo();
 
   private:

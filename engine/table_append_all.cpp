@@ -299,8 +299,7 @@ bool TableCore::append_merged(const RecordBatch& records, uint32_t count,
         if (rebuild) {
             rebuild->link();
             mdx_->sync();
-            rebuild->free_old();
-            mdx_->sync();
+            if (rebuild->free_old()) mdx_->sync();
         }
     } catch (const io_faults::SimulatedCrash&) {
         throw;  // the process "died": nothing more happens

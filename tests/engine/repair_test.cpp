@@ -5,6 +5,7 @@
 #include "engine/byte_order.h"
 #include "engine/engine_error.h"
 #include "engine/io_faults.h"
+#include "engine/record_batch.h"
 #include "engine/table.h"
 #include "engine/table_admin.h"
 #include "fixture.h"
@@ -130,6 +131,61 @@ TEST(FailedAppend, TakesItsRecordBackWhicheverWriteFails) {
         // The index was put back too: nothing for reindex to mend.
         for (const auto& f : testing::faults(path)) ADD_FAILURE() << f.text;
         EXPECT_EQ(table.append(testing::station(table, "SP1000A")), 63u * 3 + 1);
+        for (const auto& f : testing::faults(path)) ADD_FAILURE() << f.text;
+    }
+}
+
+// A batch merged into the index goes in whole or not at all: whichever of its writes fails
+// (records, new blocks, count, root, tag header, freed blocks), both files are put back as
+// they were, byte for byte.
+TEST(FailedBatch, TakesEverythingBackWhicheverWriteFails) {
+    TempDir dir;
+    const auto path = full_leaves(dir, 63 * 3);
+    const std::string dbf = testing::read_file(path);
+    const std::string mdx = testing::read_file(dir / "stacje/SP.MDX");
+    auto append_batch = [](Table& table) {
+        RecordBatch batch(table.blank_record().layout());
+        for (int i = 0; i < 100; ++i)
+            batch.add(testing::station(table, "SP" + std::to_string(1000 + 2 * i) + "A"));
+        std::vector<uint32_t> recnos;
+        table.append_all(batch, recnos);
+        return recnos;
+    };
+    long steps = 0;
+    {
+        TempDir scratch;
+        const auto copy = full_leaves(scratch, 63 * 3);
+        Table table = Table::open(copy);
+        io_faults::set_write_budget(std::nullopt);
+        append_batch(table);
+        steps = io_faults::writes_made();
+    }
+    ASSERT_GT(steps, 6);
+    for (long failing = 0; failing < steps; ++failing) {
+        SCOPED_TRACE("write " + std::to_string(failing) + " of " + std::to_string(steps) +
+                     " fails");
+        testing::write_file(path, dbf);
+        testing::write_file(dir / "stacje/SP.MDX", mdx);
+        Table table = Table::open(path);
+        const auto before = testing::callsigns_in_order(table);
+        io_faults::set_failing_write(failing);
+        try {
+            append_batch(table);
+            ADD_FAILURE() << "the batch went through";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.code(), ErrorCode::WriteError);
+            EXPECT_NE(std::string(e.what()).find("The records were not added."), std::string::npos)
+                << e.what();
+        }
+        io_faults::set_failing_write(std::nullopt);
+        EXPECT_TRUE(testing::read_file(path) == dbf);
+        EXPECT_TRUE(testing::read_file(dir / "stacje/SP.MDX") == mdx);
+        EXPECT_EQ(table.record_count(), 63u * 3);
+        EXPECT_EQ(testing::callsigns_in_order(table), before);
+        EXPECT_EQ(testing::callsigns_in_reverse(table), before);
+        const auto recnos = append_batch(table);
+        EXPECT_EQ(recnos.front(), 63u * 3 + 1);
+        EXPECT_EQ(recnos.back(), 63u * 3 + 100);
         for (const auto& f : testing::faults(path)) ADD_FAILURE() << f.text;
     }
 }
