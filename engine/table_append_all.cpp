@@ -258,26 +258,23 @@ bool TableCore::append_merged(const RecordBatch& records, uint32_t count,
 
     // ---- The writes: records and new trees where nobody looks yet, then the count, then the
     // trees are linked and the old blocks freed. Each step is synced before the next.
-    const std::string header_bytes = dbf_.read_exact(DbfHeader::kDateOffset, 7);
-    const uint64_t records_end = header_.record_offset(count + 1);
+    DbfRecords file_records = this->records();
+    const std::string count_field = file_records.count_field();
     std::optional<mdx::TreeRebuild> rebuild;
     bool counted = false;
     try {
-        std::string buffer;
-        uint64_t at = records_end;
+        std::string run;
+        uint32_t run_first = count + 1;
         for (size_t i = 0; i < n; ++i) {
             if (refused[i]) continue;
-            const size_t start = buffer.size();
-            buffer += records.record(i);
-            buffer[start] = ' ';
-            if (buffer.size() >= kRecordWriteBytes) {
-                dbf_.write_at(at, buffer);
-                at += buffer.size();
-                buffer.clear();
-            }
+            run += records.record(i);
+            if (run.size() < kRecordWriteBytes) continue;
+            const auto in_run = static_cast<uint32_t>(run.size() / header_.record_length);
+            file_records.write_appended_run(run_first, std::move(run), false);
+            run.clear();
+            run_first += in_run;
         }
-        buffer += DbfHeader::kEndOfFile;
-        dbf_.write_at(at, buffer);
+        file_records.write_appended_run(run_first, std::move(run), true);
 
         if (mdx_) {
             rebuild.emplace(*mdx_);
@@ -287,12 +284,9 @@ bool TableCore::append_merged(const RecordBatch& records, uint32_t count,
         dbf_.sync();
         if (mdx_) mdx_->sync();
         {
-            locks::ByteLock header_lock;
-            if (!header_lock.acquire(dbf_.fd(), locks::kBase, locks::Patience::Long))
-                throw EDBEngineError(ErrorCode::TableLocked, "Table locked by another user.",
-                                     {context()});
+            const locks::ByteLock header_lock = lock_header();
             counted = true;
-            write_count(count + added);
+            file_records.write_count(count + added);
         }
         dbf_.sync();
         count_ = count + added;
@@ -312,14 +306,10 @@ bool TableCore::append_merged(const RecordBatch& records, uint32_t count,
                 mdx_->sync();
             }
             if (counted) {
-                locks::ByteLock header_lock;
-                if (!header_lock.acquire(dbf_.fd(), locks::kBase, locks::Patience::Long))
-                    throw EDBEngineError(ErrorCode::TableLocked, "Table locked by another user.",
-                                         {context()});
-                dbf_.write_at(DbfHeader::kDateOffset, header_bytes);
+                const locks::ByteLock header_lock = lock_header();
+                file_records.restore_count_field(count_field);
             }
-            dbf_.truncate(records_end);
-            dbf_.write_at(records_end, std::string(1, DbfHeader::kEndOfFile));
+            file_records.cut_after(count);
             dbf_.sync();
             count_ = count;
             lines.push_back("The records were not added.");
