@@ -37,6 +37,8 @@ class NodeView {
     NodeView(std::string_view block, const NodeGeometry& geometry);
 
     uint32_t count() const { return count_; }
+    // Bytes from one item to the next, for loops that step over every key.
+    size_t item_length() const { return geometry_->item_length; }
     bool leaf() const { return leaf_; }
     uint32_t pointer(size_t i) const {
         const size_t at = kItemsOffset + i * geometry_->item_length;

@@ -342,10 +342,16 @@ std::optional<Entry> TableCore::locate_case_insensitive(const TagHandle& tag, si
     std::optional<Entry> found;
     mdx::scan_leaves(*mdx_, tag.slot, [&](const mdx::NodeView& leaf) {
         const uint32_t n = leaf.count();
-        for (uint32_t i = 0; i < n; ++i) {
-            const std::string_view key = leaf.key(i);
-            if (!matches(key.data()) || !entry_valid(tag, leaf.pointer(i), key)) continue;
-            found = Entry{std::string(key), leaf.pointer(i)};
+        if (n == 0) return false;
+        // The keys one item apart, stepped over without a multiplication per key: this loop
+        // runs over every key of the tag.
+        const char* key = leaf.key(0).data();
+        const size_t step = leaf.item_length();
+        for (uint32_t i = 0; i < n; ++i, key += step) {
+            if (!matches(key)) continue;
+            const std::string_view whole(key, tag.key_length);
+            if (!entry_valid(tag, leaf.pointer(i), whole)) continue;
+            found = Entry{std::string(whole), leaf.pointer(i)};
             return true;
         }
         return false;
