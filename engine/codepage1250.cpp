@@ -142,8 +142,20 @@ std::optional<uint8_t> from_unicode(char32_t cp) {
 std::string to_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (char c : bytes) append_utf8(out, to_unicode(static_cast<uint8_t>(c)));
+    append_utf8(out, bytes);
     return out;
+}
+
+void append_utf8(std::string& out, std::string_view bytes) {
+    while (!bytes.empty()) {
+        // ASCII is the same in both: runs of it are copied whole.
+        size_t ascii = 0;
+        while (ascii < bytes.size() && static_cast<uint8_t>(bytes[ascii]) < 0x80) ++ascii;
+        out.append(bytes.substr(0, ascii));
+        if (ascii == bytes.size()) return;
+        append_utf8(out, to_unicode(static_cast<uint8_t>(bytes[ascii])));
+        bytes.remove_prefix(ascii + 1);
+    }
 }
 
 Encoded from_utf8(std::string_view utf8, size_t max_chars) {

@@ -83,6 +83,11 @@ void Record::set_raw_field(size_t field, std::string_view bytes) {
     bytes_.replace(info.offset, info.length, padded);
 }
 
+void Record::assign(std::string_view bytes) {
+    assert(layout_ && bytes.size() == layout_->record_length);
+    bytes_.assign(bytes);
+}
+
 void Record::set_deleted(bool deleted) {
     if (!bytes_.empty()) bytes_[0] = deleted ? '*' : ' ';
 }

@@ -60,6 +60,12 @@ std::optional<Entry> Table::locate_case_insensitive(const TagHandle& tag, size_t
                                                     std::string_view utf8_text) {
     return core_->locate_case_insensitive(tag, field, utf8_text);
 }
+void Table::scan_tag(const TagHandle& tag, const RecordVisit& visit) {
+    core_->scan_tag(tag, visit);
+}
+void Table::scan_records(const RecordVisit& visit) {
+    core_->scan_records(visit);
+}
 uint32_t Table::append(const Record& record) {
     return core_->append(record);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,18 @@ class Table {
     // `field` is the tag's key field only the index and the matching records are read.
     std::optional<Entry> locate_case_insensitive(const TagHandle& tag, size_t field,
                                                  std::string_view utf8_text);
+
+    // Whole-table reads, for work that passes over every record once (an export): faster than
+    // a cursor and a read per record, because the files are read through read-only mappings
+    // where the system allows (a file another program cuts short meanwhile is then read as it
+    // is). `visit` gets each record with its number; the Record is reused between calls, and
+    // returning false stops the pass.
+    using RecordVisit = std::function<bool(uint32_t recno, const Record& record)>;
+    // The records in tag order: those a cursor stops at (live, holding the entry's key), once
+    // per entry.
+    void scan_tag(const TagHandle& tag, const RecordVisit& visit);
+    // Records 1 to the record count in record order, deleted ones included.
+    void scan_records(const RecordVisit& visit);
 
     // Adds a record at the end of the table and its keys to every tag; returns its number.
     // A key already held by a live record in a unique tag is refused (KeyViolation) before

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -73,6 +74,10 @@ class TableCore {
 
     std::optional<Entry> locate_case_insensitive(const TagHandle& tag, size_t field,
                                                  std::string_view utf8_text);
+    // Whole-table reads (see Table::scan_tag, Table::scan_records).
+    using RecordVisit = std::function<bool(uint32_t recno, const Record& record)>;
+    void scan_tag(const TagHandle& tag, const RecordVisit& visit);
+    void scan_records(const RecordVisit& visit);
 
     // ---- writing
     uint32_t append(const Record& record);
