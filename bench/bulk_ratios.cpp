@@ -133,20 +133,25 @@ int main(int argc, char** argv) try {
         against_sample("check", tool({"check", made}));
         against_sample("reindex", tool({"reindex", made}));
 
-        std::vector<double> finds, scans;
-        for (int i = 0; i < kFindsPerRun; ++i)
-            finds.push_back(tool({"find", made, kMissing}).wall_ms);
+        std::vector<double> finds, find_cpu, scans;
+        for (int i = 0; i < kFindsPerRun; ++i) {
+            const bench::ProcessRun find = tool({"find", made, kMissing});
+            finds.push_back(find.wall_ms);
+            find_cpu.push_back(find.cpu_ms);
+        }
         const Callsigns callsigns = load_callsigns(made);
         for (int i = 0; i < kScansPerRun; ++i) scans.push_back(scan_ms(callsigns));
         ms["find"].push_back(bench::median(finds));
+        ms["find cpu"].push_back(bench::median(find_cpu));
         ms["scan"].push_back(bench::median(scans));
         ratios["find"].push_back(bench::median(finds) / bench::median(scans));
+        ratios["find cpu"].push_back(bench::median(find_cpu) / bench::median(scans));
     }
     fs::remove_all(root);
     find_over_scan = bench::median(ratios["find"]);
 
-    std::printf("%s stations, %d runs; medians of the whole-process times\n", count.c_str(),
-                options.runs);
+    std::printf("%s stations, %d runs; medians of the whole-process times (wall clock)\n",
+                count.c_str(), options.runs);
     std::printf("  sample    %8.0f ms\n", bench::median(ms["sample"]));
     const char* const goals[][2] = {{"import", "goal <= 2x"},
                                     {"export", "goal <= 1x"},
@@ -158,6 +163,9 @@ int main(int argc, char** argv) try {
     std::printf("  import peak resident memory %.0f MiB\n", bench::median(import_peak_mib));
     std::printf("  find      %8.2f ms  %5.2fx the in-memory scan of %.2f ms   (goal <= 5x)\n",
                 bench::median(ms["find"]), find_over_scan, bench::median(ms["scan"]));
+    // On a busy machine a short process waits for a processor: its own time tells the work.
+    std::printf("  find      %8.2f ms  %5.2fx, counting its processor time instead\n",
+                bench::median(ms["find cpu"]), bench::median(ratios["find cpu"]));
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "eterspis-bulk-ratios: %s\n", e.what());

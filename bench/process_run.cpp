@@ -45,6 +45,8 @@ ProcessRun run_process(const std::vector<std::string>& argv, const std::filesyst
     }
     run.wall_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    run.cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
     run.peak_kib = usage.ru_maxrss;
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;

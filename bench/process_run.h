@@ -9,6 +9,7 @@ namespace bench {
 // What one run of a program as a whole process took.
 struct ProcessRun {
     double wall_ms = 0;  // from the spawn to its end
+    double cpu_ms = 0;   // processor time it used (user and system)
     long peak_kib = 0;   // its largest resident set
     int exit_code = -1;  // -1 when it did not end normally
 };

@@ -90,13 +90,14 @@ std::optional<MappedView> MappedView::map(int fd, uint64_t size) {
     s.cut.store(false);
     s.end.store(reinterpret_cast<uintptr_t>(data) + size);
     s.begin.store(reinterpret_cast<uintptr_t>(data));
-    return MappedView(static_cast<const char*>(data), size, slot);
+    return MappedView(static_cast<const char*>(data), size, slot, &s.cut);
 }
 
 MappedView::MappedView(MappedView&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      slot_(std::exchange(other.slot_, -1)) {}
+      slot_(std::exchange(other.slot_, -1)),
+      cut_(std::exchange(other.cut_, nullptr)) {}
 
 MappedView& MappedView::operator=(MappedView&& other) noexcept {
     if (this != &other) {
@@ -104,16 +105,13 @@ MappedView& MappedView::operator=(MappedView&& other) noexcept {
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         slot_ = std::exchange(other.slot_, -1);
+        cut_ = std::exchange(other.cut_, nullptr);
     }
     return *this;
 }
 
 MappedView::~MappedView() {
     release();
-}
-
-bool MappedView::cut() const {
-    return slot_ >= 0 && slots[static_cast<size_t>(slot_)].cut.load();
 }
 
 void MappedView::release() {
@@ -124,6 +122,7 @@ void MappedView::release() {
     ::munmap(const_cast<char*>(data_), static_cast<size_t>(size_));
     slot_taken[slot_].store(false);
     slot_ = -1;
+    cut_ = nullptr;
     data_ = nullptr;
     size_ = 0;
 }

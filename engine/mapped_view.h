@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,15 +31,22 @@ class MappedView {
     uint64_t size() const { return size_; }
     // True once a read met a part of the file that is no longer there: bytes read since the
     // view was made may be zeros instead of the file's.
-    bool cut() const;
+    bool cut() const {
+        // The handler runs in this thread, at the read that faulted: the reads before must
+        // stay before this look at its flag.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        return cut_ && cut_->load(std::memory_order_relaxed);
+    }
 
   private:
-    MappedView(const char* data, uint64_t size, int slot) : data_(data), size_(size), slot_(slot) {}
+    MappedView(const char* data, uint64_t size, int slot, const std::atomic<bool>* cut)
+        : data_(data), size_(size), slot_(slot), cut_(cut) {}
     void release();
 
     const char* data_ = nullptr;
     uint64_t size_ = 0;
-    int slot_ = -1;  // in the table the signal handler looks views up in
+    int slot_ = -1;                           // in the table the signal handler looks views up in
+    const std::atomic<bool>* cut_ = nullptr;  // set by the handler
 };
 
 }  // namespace engine
