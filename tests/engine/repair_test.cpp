@@ -2,6 +2,8 @@
 // reindex mends them: no station is ever lost, and nothing is made worse.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/byte_order.h"
 #include "engine/engine_error.h"
 #include "engine/io_faults.h"
@@ -91,19 +93,53 @@ TEST(InterruptedAppend, ADuplicateLeftOutOfTheIndexStaysOutAndIsReported) {
     EXPECT_TRUE(check(path).empty());
 }
 
-TEST(FailedAppend, TakesItsRecordBackWhicheverWriteFails) {
+// A write that fails is taken back whichever of its writes fails: the files are as they were
+// and the table takes the write afterwards.
+struct FailingWrite {
+    const char* name;
+    std::function<void(Table&)> write;  // on the table of full_leaves(63 * 3)
+    uint32_t adds;                      // records the write adds when it goes through
+    const char* taken_back;             // what the error says
+    // The index file comes back byte for byte (a tree change puts back the blocks it wrote,
+    // but leaves the file longer by a new block it wrote past the end).
+    bool index_byte_for_byte;
+};
+
+void PrintTo(const FailingWrite& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const FailingWrite kFailingWrites[] = {
+    // An append that splits a leaf.
+    {"Append", [](Table& t) { t.append(testing::station(t, "SP1000A")); }, 1,
+     "The record was not added.", false},
+    // A batch merged into the index: records, new blocks, count, root, tag header, freed blocks.
+    {"BatchMergedIntoTheIndex",
+     [](Table& t) {
+         RecordBatch batch(t.blank_record().layout());
+         for (int i = 0; i < 100; ++i)
+             batch.add(testing::station(t, "SP" + std::to_string(1000 + 2 * i) + "A"));
+         std::vector<uint32_t> recnos;
+         t.append_all(batch, recnos);
+     },
+     100, "The records were not added.", true},
+};
+
+class FailedWrite : public ::testing::TestWithParam<FailingWrite> {};
+
+TEST_P(FailedWrite, IsTakenBackByteForByteWhicheverWriteFails) {
     TempDir dir;
     const auto path = full_leaves(dir, 63 * 3);
     const std::string dbf = testing::read_file(path);
     const std::string mdx = testing::read_file(dir / "stacje/SP.MDX");
-    // Count the writes of an append that splits a leaf.
+    // Count the writes.
     long steps = 0;
     {
         TempDir scratch;
         const auto copy = full_leaves(scratch, 63 * 3);
         Table table = Table::open(copy);
         io_faults::set_write_budget(std::nullopt);
-        table.append(testing::station(table, "SP1000A"));
+        GetParam().write(table);
         steps = io_faults::writes_made();
     }
     ASSERT_GT(steps, 4);
@@ -116,79 +152,30 @@ TEST(FailedAppend, TakesItsRecordBackWhicheverWriteFails) {
         const auto before = testing::callsigns_in_order(table);
         io_faults::set_failing_write(failing);
         try {
-            table.append(testing::station(table, "SP1000A"));
-            ADD_FAILURE() << "the append went through";
+            GetParam().write(table);
+            ADD_FAILURE() << "the write went through";
         } catch (const EDBEngineError& e) {
             EXPECT_EQ(e.code(), ErrorCode::WriteError);
-            EXPECT_NE(std::string(e.what()).find("The record was not added."), std::string::npos)
+            EXPECT_NE(std::string(e.what()).find(GetParam().taken_back), std::string::npos)
                 << e.what();
         }
         io_faults::set_failing_write(std::nullopt);
-        EXPECT_EQ(testing::read_file(path), dbf);
+        EXPECT_TRUE(testing::read_file(path) == dbf);
+        if (GetParam().index_byte_for_byte)
+            EXPECT_TRUE(testing::read_file(dir / "stacje/SP.MDX") == mdx);
         EXPECT_EQ(table.record_count(), 63u * 3);
         EXPECT_EQ(testing::callsigns_in_order(table), before);
         EXPECT_EQ(testing::callsigns_in_reverse(table), before);
         // The index was put back too: nothing for reindex to mend.
         for (const auto& f : testing::faults(path)) ADD_FAILURE() << f.text;
-        EXPECT_EQ(table.append(testing::station(table, "SP1000A")), 63u * 3 + 1);
+        GetParam().write(table);
+        EXPECT_EQ(table.record_count(), 63u * 3 + GetParam().adds);
         for (const auto& f : testing::faults(path)) ADD_FAILURE() << f.text;
     }
 }
 
-// A batch merged into the index goes in whole or not at all: whichever of its writes fails
-// (records, new blocks, count, root, tag header, freed blocks), both files are put back as
-// they were, byte for byte.
-TEST(FailedBatch, TakesEverythingBackWhicheverWriteFails) {
-    TempDir dir;
-    const auto path = full_leaves(dir, 63 * 3);
-    const std::string dbf = testing::read_file(path);
-    const std::string mdx = testing::read_file(dir / "stacje/SP.MDX");
-    auto append_batch = [](Table& table) {
-        RecordBatch batch(table.blank_record().layout());
-        for (int i = 0; i < 100; ++i)
-            batch.add(testing::station(table, "SP" + std::to_string(1000 + 2 * i) + "A"));
-        std::vector<uint32_t> recnos;
-        table.append_all(batch, recnos);
-        return recnos;
-    };
-    long steps = 0;
-    {
-        TempDir scratch;
-        const auto copy = full_leaves(scratch, 63 * 3);
-        Table table = Table::open(copy);
-        io_faults::set_write_budget(std::nullopt);
-        append_batch(table);
-        steps = io_faults::writes_made();
-    }
-    ASSERT_GT(steps, 6);
-    for (long failing = 0; failing < steps; ++failing) {
-        SCOPED_TRACE("write " + std::to_string(failing) + " of " + std::to_string(steps) +
-                     " fails");
-        testing::write_file(path, dbf);
-        testing::write_file(dir / "stacje/SP.MDX", mdx);
-        Table table = Table::open(path);
-        const auto before = testing::callsigns_in_order(table);
-        io_faults::set_failing_write(failing);
-        try {
-            append_batch(table);
-            ADD_FAILURE() << "the batch went through";
-        } catch (const EDBEngineError& e) {
-            EXPECT_EQ(e.code(), ErrorCode::WriteError);
-            EXPECT_NE(std::string(e.what()).find("The records were not added."), std::string::npos)
-                << e.what();
-        }
-        io_faults::set_failing_write(std::nullopt);
-        EXPECT_TRUE(testing::read_file(path) == dbf);
-        EXPECT_TRUE(testing::read_file(dir / "stacje/SP.MDX") == mdx);
-        EXPECT_EQ(table.record_count(), 63u * 3);
-        EXPECT_EQ(testing::callsigns_in_order(table), before);
-        EXPECT_EQ(testing::callsigns_in_reverse(table), before);
-        const auto recnos = append_batch(table);
-        EXPECT_EQ(recnos.front(), 63u * 3 + 1);
-        EXPECT_EQ(recnos.back(), 63u * 3 + 100);
-        for (const auto& f : testing::faults(path)) ADD_FAILURE() << f.text;
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Repair, FailedWrite, ::testing::ValuesIn(kFailingWrites),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A free list whose head is a block still in the tree would give that block two owners.
 TEST(DamagedIndex, AFreeListHeadInTheTreeMakesTheTableReadOnlyUntilReindex) {
