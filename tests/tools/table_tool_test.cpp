@@ -193,19 +193,16 @@ TEST(TableToolImport, AddsGoodRowsAndReportsTheOthersByLine) {
 TEST(TableToolImport, TellsOfTheRowsInLineOrder) {
     StationTable t;
     ASSERT_EQ(run_tool({"create", t.dbf}).exit_code, 0);
-    const std::string long_address(61, 'a');
-    write_file(t.csv,
-               "ZNAK,ADRES\n"
-               "SP1A,x\n"  // 2
-               "SP1A,y\n"  // 3 taken by line 2
-               "SP2B\n"    // 4 too few cells
-               "SP3C," +
-                   long_address +
-                   "\n"        // 5 cut
-                   "sp1a,z\n"  // 6
-                   "SP1A,w\n"  // 7 taken by line 2
-                   "SP3C," +
-                   long_address + "\n");  // 8 taken by line 5, not cut
+    const std::string cut_row = "SP3C," + std::string(61, 'a') + "\n";
+    std::string csv = "ZNAK,ADRES\n";
+    csv += "SP1A,x\n";  // 2
+    csv += "SP1A,y\n";  // 3 taken by line 2
+    csv += "SP2B\n";    // 4 too few cells
+    csv += cut_row;     // 5 cut
+    csv += "sp1a,z\n";  // 6
+    csv += "SP1A,w\n";  // 7 taken by line 2
+    csv += cut_row;     // 8 taken by line 5, so not cut
+    write_file(t.csv, csv);
     const std::string where = t.csv.string() + ":";
     const std::vector<std::string> first = {
         where + "3: rejected: duplicate callsign \"SP1A\"",
