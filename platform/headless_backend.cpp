@@ -1,8 +1,9 @@
 #include "platform/headless_backend.h"
 
 #include <algorithm>
-
 #include <stdexcept>
+
+#include "base/utf8.h"
 
 namespace platform {
 
@@ -17,14 +18,6 @@ Frame copy_pixels(const PixelView& view) {
         for (int x = 0; x < view.width; ++x) frame.pixels.push_back(view.at(x, y));
     }
     return frame;
-}
-
-// Length of the UTF-8 sequence that starts with `lead`; stray bytes count as one.
-std::size_t utf8_length(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8) return 4;
-    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
-    if (lead >= 0xC0) return 2;
-    return 1;
 }
 
 }  // namespace
@@ -164,11 +157,10 @@ void HeadlessBackend::press_key(WindowId w, VirtualKey key, KeyModifiers modifie
 }
 
 void HeadlessBackend::type_text(WindowId w, std::string_view utf8) {
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        std::size_t n = std::min(utf8_length(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
-        push_event(TextEvent{w, std::string(utf8.substr(i, n))});
-        i += n;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::size_t length = base::utf8::next(utf8, pos).length;
+        push_event(TextEvent{w, std::string(utf8.substr(pos, length))});
+        pos += length;
     }
 }
 

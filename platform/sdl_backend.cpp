@@ -12,6 +12,7 @@
 #include <deque>
 #include <string>
 
+#include "base/utf8.h"
 #include "platform/sdl_keymap.h"
 #include "platform/x11_window_rules.h"
 
@@ -370,14 +371,12 @@ void SdlBackend::Impl::translate(const SDL_Event& e) {
             if (!accepts_input(e.text.windowID)) break;
             if (is_shortcut_text(modifiers)) break;
             std::string_view text(e.text.text);
-            // One character per event: split UTF-8 at lead bytes.
-            std::size_t start = 0;
-            for (std::size_t i = 1; i <= text.size(); ++i) {
-                if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-                    pending.push_back(
-                        TextEvent{e.text.windowID, std::string(text.substr(start, i - start))});
-                    start = i;
-                }
+            // One character per event.
+            for (std::size_t pos = 0; pos < text.size();) {
+                const std::size_t length = base::utf8::next(text, pos).length;
+                pending.push_back(
+                    TextEvent{e.text.windowID, std::string(text.substr(pos, length))});
+                pos += length;
             }
             break;
         }

@@ -1,6 +1,6 @@
 #include "ui/caption_draw.h"
 
-#include "ui/utf8.h"
+#include "base/utf8.h"
 
 namespace ui {
 
@@ -8,8 +8,8 @@ void DrawCaptionText(Canvas& canvas, int x, int y, std::string_view text,
                      std::optional<std::size_t> underlined, const Font& font) {
     canvas.text_out(x, y, text, font);
     if (!underlined) return;
-    const std::string_view before = utf8::prefix(text, *underlined);
-    const std::string_view through = utf8::prefix(text, *underlined + 1);
+    const std::string_view before = base::utf8::prefix(text, *underlined);
+    const std::string_view through = base::utf8::prefix(text, *underlined + 1);
     if (through.size() == before.size()) return;
     const int from = text_width(font, before);
     const FontMetrics m = font_metrics(font);
@@ -31,10 +31,11 @@ void DrawDisabledCaptionText(Canvas& canvas, int x, int y, std::string_view text
 
 std::vector<CaptionLine> LayoutCaption(std::string_view text, const Font& font, int wrap_width) {
     std::vector<CaptionLine> lines;
-    const std::u32string chars = utf8::decode(text);
+    const std::u32string chars = base::utf8::decode(text);
     std::size_t start = 0;
     auto emit = [&](std::size_t from, std::size_t to) {
-        lines.push_back({utf8::encode(std::u32string_view(chars).substr(from, to - from)), from});
+        lines.push_back(
+            {base::utf8::encode(std::u32string_view(chars).substr(from, to - from)), from});
     };
     while (true) {
         std::size_t end = start;
@@ -47,7 +48,7 @@ std::vector<CaptionLine> LayoutCaption(std::string_view text, const Font& font, 
             while (pos < end) {
                 std::size_t word_end = pos;
                 while (word_end < end && chars[word_end] != U' ') ++word_end;
-                const std::string candidate = utf8::encode(
+                const std::string candidate = base::utf8::encode(
                     std::u32string_view(chars).substr(line_start, word_end - line_start));
                 if (fit_end != line_start && text_width(font, candidate) > wrap_width) break;
                 fit_end = word_end;

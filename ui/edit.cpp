@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/utf8.h"
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/letter_case.h"
 #include "ui/popup_menu.h"
-#include "ui/utf8.h"
 
 namespace ui {
 
@@ -28,7 +28,7 @@ TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 std::string TEdit::Text() const {
-    return utf8::encode(editor_.text());
+    return base::utf8::encode(editor_.text());
 }
 
 std::u32string TEdit::Converted(std::u32string_view text) const {
@@ -41,7 +41,7 @@ std::u32string TEdit::Converted(std::u32string_view text) const {
 }
 
 void TEdit::SetText(const std::string& text) {
-    std::u32string converted = Converted(utf8::decode(text));
+    std::u32string converted = Converted(base::utf8::decode(text));
     if (converted == editor_.text()) return;
     editor_.set_text(std::move(converted));
     modified_ = false;
@@ -73,7 +73,7 @@ void TEdit::SetHideSelection(bool on) {
 }
 
 std::string TEdit::SelText() const {
-    return utf8::encode(editor_.selected_text());
+    return base::utf8::encode(editor_.selected_text());
 }
 
 void TEdit::SetSelStart(int start) {
@@ -113,7 +113,7 @@ void TEdit::PasteFromClipboard() {
     std::string text = app->Backend().clipboard_text();
     // A one-line edit takes the clipboard's first line only.
     if (auto br = text.find_first_of("\r\n"); br != std::string::npos) text.erase(br);
-    InsertByUser(utf8::decode(text));
+    InsertByUser(base::utf8::decode(text));
 }
 
 void TEdit::Undo() {
@@ -287,7 +287,7 @@ Rect TEdit::TextArea() const {
 int TEdit::XOfChar(std::size_t index) const {
     if (index == 0) return 0;
     const std::u32string& t = editor_.text();
-    return text_width(Font(), utf8::encode(std::u32string_view(t).substr(0, index)));
+    return text_width(Font(), base::utf8::encode(std::u32string_view(t).substr(0, index)));
 }
 
 std::size_t TEdit::CharAtX(int x) const {

@@ -68,7 +68,8 @@ class FontLoadError : public std::runtime_error {
 FontMetrics font_metrics(const Font& font);
 
 // Width of a UTF-8 text in `font`, as a text extent: the advances of its characters plus the
-// overhang of a synthetic style. Invalid UTF-8 bytes count as U+FFFD. Throws FontLoadError.
+// overhang of a synthetic style. Ill-formed UTF-8 counts as U+FFFD (see base/utf8.h). Throws
+// FontLoadError.
 int text_width(const Font& font, std::string_view utf8);
 
 // Height of a text in `font`: the cell height whatever the characters (so text_height(f, "Wg")

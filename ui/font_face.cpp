@@ -9,6 +9,8 @@
 #include <map>
 #include <tuple>
 
+#include "base/utf8.h"
+
 namespace ui {
 
 namespace {
@@ -40,45 +42,6 @@ constexpr int kItalicRowsPerPixel = 3;
 constexpr double kItalicSlant = 0.2;
 
 }  // namespace
-
-std::u32string decode_utf8(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        }
-        std::size_t extra = 0;
-        char32_t c = 0, smallest = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1, c = lead & 0x1F, smallest = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2, c = lead & 0x0F, smallest = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3, c = lead & 0x07, smallest = 0x10000;
-        } else {
-            out.push_back(U'\uFFFD');
-            ++i;
-            continue;
-        }
-        std::size_t j = 1;
-        while (j <= extra && i + j < text.size() &&
-               (static_cast<unsigned char>(text[i + j]) & 0xC0) == 0x80) {
-            c = (c << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3F);
-            ++j;
-        }
-        // A cut sequence, an overlong form, a surrogate or a value past U+10FFFF is one
-        // replacement character for the bytes taken so far.
-        bool malformed = j <= extra || c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF);
-        out.push_back(malformed ? U'\uFFFD' : c);
-        i += j;
-    }
-    return out;
-}
 
 struct FontFace::FaceHandle {
     FT_Face face = nullptr;
@@ -262,7 +225,7 @@ const Glyph& FontFace::glyph(char32_t c) const {
 
 int FontFace::layout(std::string_view utf8, std::vector<PlacedGlyph>* placed) const {
     long pen = 0;
-    for (char32_t c : decode_utf8(utf8)) {
+    for (char32_t c : base::utf8::decode(utf8)) {
         const Glyph& g = glyph(c);
         if (placed) placed->push_back({pixels_from_26_6(pen), &g});
         pen += g.advance;
@@ -273,7 +236,7 @@ int FontFace::layout(std::string_view utf8, std::vector<PlacedGlyph>* placed) co
 
 int FontFace::advance_width(std::string_view utf8) const {
     long pen = 0;
-    for (char32_t c : decode_utf8(utf8)) pen += glyph(c).advance;
+    for (char32_t c : base::utf8::decode(utf8)) pen += glyph(c).advance;
     return pixels_from_26_6(pen);
 }
 

@@ -62,9 +62,6 @@ class FontFace {
     mutable std::unordered_map<char32_t, Glyph> glyphs_;
 };
 
-// Decodes UTF-8; malformed bytes become U+FFFD, so every input decodes.
-std::u32string decode_utf8(std::string_view text);
-
 // The loaded face for `font` from the process-wide cache (colour ignored). Throws FontLoadError.
 const FontFace& resolve_font(const Font& font);
 

@@ -1,19 +1,12 @@
 #include "ui/font_table.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
+
+#include "base/ascii.h"
 
 namespace ui {
 
 namespace {
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 // The first of the candidate paths that exists; the first one otherwise, so the error names it.
 std::string locate(std::initializer_list<const char*> candidates) {
@@ -56,7 +49,7 @@ FontSubstitute black() {
 const FontSubstitute& substitute_for(std::string_view face_name) {
     static const FontSubstitute window_font = sans_serif();
     static const FontSubstitute heavy_font = black();
-    if (equal_ignoring_case(face_name, "Arial Black")) return heavy_font;
+    if (base::ascii::iequals(face_name, "Arial Black")) return heavy_font;
     return window_font;
 }
 

@@ -1,8 +1,8 @@
 #include "ui/form.h"
 
+#include "base/utf8.h"
 #include "ui/application.h"
 #include "ui/button.h"
-#include "ui/utf8.h"
 
 namespace ui {
 
@@ -376,7 +376,7 @@ void TForm::DeliverChar(TWinControl* target, char32_t ch) {
 
 void TForm::HandleText(const platform::TextEvent& event) {
     if (auto* app = Application()) app->CancelHint();
-    for (char32_t ch : utf8::decode(event.text)) {
+    for (char32_t ch : base::utf8::decode(event.text)) {
         TWinControl* target = active_ && active_->CanFocus() ? active_ : nullptr;
         if (target && target->AcceptsTypedChars()) {
             DeliverChar(target, ch);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/utf8.h"
 #include "ui/caption_draw.h"
-#include "ui/utf8.h"
 #include "ui/win_control.h"
 
 namespace ui {
@@ -119,7 +119,7 @@ void TLabel::Paint(Canvas& canvas) {
         if (alignment_ == taRightJustify) x = Width() - w;
         if (alignment_ == taCenter) x = (Width() - w) / 2;
         std::optional<std::size_t> underlined;
-        const std::size_t length = utf8::length(line.text);
+        const std::size_t length = base::utf8::length(line.text);
         if (laid.underlined && *laid.underlined >= line.first_char &&
             *laid.underlined < line.first_char + length)
             underlined = *laid.underlined - line.first_char;

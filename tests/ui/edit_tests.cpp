@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/edit.h"
 #include "ui/line_editor.h"
-#include "ui/utf8.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(LineEditor, WordMovesSkipAWordAndTheBlanksAfterIt) {
         e.set_text(c.text);
         e.set_caret(c.from, false);
         e.move(c.move, false);
-        EXPECT_EQ(e.caret(), c.to) << ui::utf8::encode(c.text) << " from " << c.from;
+        EXPECT_EQ(e.caret(), c.to) << base::utf8::encode(c.text) << " from " << c.from;
     }
 }
 

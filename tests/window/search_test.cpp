@@ -1,10 +1,10 @@
+#include "base/utf8.h"
 #include "engine/engine_error.h"
 #include "station/table.h"
 #include "tests/ui/menu_text.h"
 #include "ui/edit.h"
 #include "ui/label.h"
 #include "ui/speed_button.h"
-#include "ui/utf8.h"
 #include "window_fixture.h"
 
 namespace window::testing {
@@ -95,7 +95,7 @@ TEST_F(SearchTest, NotFoundMessagesOfTheTwoPaths) {
             EXPECT_EQ(Current(), "HF0POL");  // the current station stays
             EXPECT_GT(StatusPixels(ui::clRed), 50);
         }
-        EXPECT_LE(ui::utf8::length(SearchCall), 11u);
+        EXPECT_LE(base::utf8::length(SearchCall), 11u);
     }
 }
 
