@@ -7,22 +7,7 @@
 
 namespace platform {
 
-namespace {
-
-Frame copy_pixels(const PixelView& view) {
-    Frame frame;
-    frame.width = view.width;
-    frame.height = view.height;
-    frame.pixels.reserve(static_cast<std::size_t>(view.width) * view.height);
-    for (int y = 0; y < view.height; ++y) {
-        for (int x = 0; x < view.width; ++x) frame.pixels.push_back(view.at(x, y));
-    }
-    return frame;
-}
-
-}  // namespace
-
-HeadlessBackend::HeadlessBackend(Size desktop)
+HeadlessBackend::HeadlessBackend(gfx::Size desktop)
     // A fixed, arbitrary start: tests see the same times on every run.
     : desktop_(desktop), now_(TimePoint{} + std::chrono::hours(1)) {}
 
@@ -78,17 +63,17 @@ void HeadlessBackend::set_title(WindowId id, std::string_view title) {
     window(id).options.title = title;
 }
 
-void HeadlessBackend::set_icon(WindowId id, const PixelView& icon) {
-    window(id).icon = copy_pixels(icon);
+void HeadlessBackend::set_icon(WindowId id, const gfx::PixelView& icon) {
+    window(id).icon = gfx::Image::copy_of(icon);
 }
 
-void HeadlessBackend::move_window(WindowId id, Point desktop_position) {
+void HeadlessBackend::move_window(WindowId id, gfx::Point desktop_position) {
     Window& w = window(id);
     w.position = desktop_position;
     w.placed = true;
 }
 
-Point HeadlessBackend::client_origin(WindowId id) const {
+gfx::Point HeadlessBackend::client_origin(WindowId id) const {
     return window(id).position;
 }
 
@@ -108,8 +93,8 @@ void HeadlessBackend::focus_window(WindowId id) {
     focused_ = id;
 }
 
-void HeadlessBackend::present(WindowId id, const PixelView& frame) {
-    window(id).frame = copy_pixels(frame);
+void HeadlessBackend::present(WindowId id, const gfx::PixelView& frame) {
+    window(id).frame = gfx::Image::copy_of(frame);
 }
 
 bool HeadlessBackend::blocked_by_modal(WindowId id) const {
@@ -193,7 +178,7 @@ std::string HeadlessBackend::title(WindowId id) const {
     return window(id).options.title;
 }
 
-Size HeadlessBackend::client_size(WindowId id) const {
+gfx::Size HeadlessBackend::client_size(WindowId id) const {
     const Window& w = window(id);
     return {w.options.client_width, w.options.client_height};
 }
@@ -202,12 +187,12 @@ WindowId HeadlessBackend::modal_owner(WindowId id) const {
     return window(id).modal_owner;
 }
 
-const Frame* HeadlessBackend::last_frame(WindowId id) const {
+const gfx::Image* HeadlessBackend::last_frame(WindowId id) const {
     const Window& w = window(id);
     return w.frame ? &*w.frame : nullptr;
 }
 
-std::optional<Frame> HeadlessBackend::icon(WindowId id) const {
+std::optional<gfx::Image> HeadlessBackend::icon(WindowId id) const {
     return window(id).icon;
 }
 

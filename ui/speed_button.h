@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "ui/canvas.h"
+#include "gfx/canvas.h"
 #include "ui/control.h"
 #include "ui/timer.h"
 
@@ -21,8 +21,8 @@ class TSpeedButton : public TControl {
     void SetFlat(bool on);
     // The picture; with NumGlyphs > 1 it holds that many pictures side by side: normal,
     // disabled, pressed, down. Without a disabled picture a greyed-out form is made.
-    void SetGlyph(const Image& glyph);
-    const std::optional<Image>& Glyph() const { return glyph_; }
+    void SetGlyph(const gfx::Image& glyph);
+    const std::optional<gfx::Image>& Glyph() const { return glyph_; }
     int NumGlyphs() const { return num_glyphs_; }
     void SetNumGlyphs(int n);
     int Spacing() const { return spacing_; }
@@ -44,7 +44,7 @@ class TSpeedButton : public TControl {
     bool DialogChar(char32_t ch) override;
 
   protected:
-    void Paint(Canvas& canvas) override;
+    void Paint(gfx::Canvas& canvas) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -57,9 +57,9 @@ class TSpeedButton : public TControl {
   private:
     void StopRepeat();
     // The picture for the current state, and its transparent colour.
-    std::optional<Image> CurrentGlyph(TColor& transparent) const;
+    std::optional<gfx::Image> CurrentGlyph(TColor& transparent) const;
 
-    std::optional<Image> glyph_;
+    std::optional<gfx::Image> glyph_;
     int num_glyphs_ = 1;
     int spacing_ = 4;
     bool flat_ = false;

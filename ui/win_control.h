@@ -59,17 +59,17 @@ class TWinControl : public TControl {
     // Lays out the aligned children inside AlignRect.
     void AlignControls();
     // The part of the client area aligned children fill (panels leave their bevels out).
-    virtual Rect AlignRect() const { return ClientRect(); }
+    virtual gfx::Rect AlignRect() const { return ClientRect(); }
 
     void SetBounds(int left, int top, int width, int height) override;
-    void PaintControl(Canvas& canvas) override;
+    void PaintControl(gfx::Canvas& canvas) override;
     bool DialogChar(char32_t ch) override;
     void ScaleBy(int M, int D) override;
 
     // The deepest visible control at a point of the client area (this one when no child is
     // there); disabled controls let the point through unless `allow_disabled` (hints are shown
     // for disabled controls too).
-    TControl* ControlAtPos(Point p, bool allow_disabled = false);
+    TControl* ControlAtPos(gfx::Point p, bool allow_disabled = false);
 
   protected:
     // Whether the control ever takes the focus (panels and forms do not).

@@ -50,7 +50,7 @@ TDBGrid::TDBGrid(TComponent* AOwner)
     : TWinControl(AOwner), link_(std::make_unique<GridLink>(*this)) {
     SetTabStop(true);
     SetParentColor(false);
-    SetColor(clWindow);
+    SetColor(gfx::clWindow);
     SetBounds(0, 0, 320, 120);
 }
 
@@ -125,8 +125,8 @@ station::TField* TDBGrid::ColumnField(int column) const {
 }
 
 int TDBGrid::DefaultColumnWidth(const station::TField& field) const {
-    const int by_size = font_metrics(Font()).zero_width * field.DisplayWidth() + 4;
-    const int by_title = text_width(title_font_, field.DisplayLabel()) + 4;
+    const int by_size = gfx::font_metrics(Font()).zero_width * field.DisplayWidth() + 4;
+    const int by_title = gfx::text_width(title_font_, field.DisplayLabel()) + 4;
     return std::max(by_size, by_title);
 }
 
@@ -207,11 +207,11 @@ void TDBGrid::MakeSelectedVisible() {
 // --- rows and geometry ------------------------------------------------------------------------
 
 int TDBGrid::TitleRowHeight() const {
-    return text_height(title_font_) + 4;
+    return gfx::text_height(title_font_) + 4;
 }
 
 int TDBGrid::DataRowHeight() const {
-    return text_height(Font()) + 3 + kLine;
+    return gfx::text_height(Font()) + 3 + kLine;
 }
 
 int TDBGrid::VisibleRowCount() const {
@@ -223,7 +223,7 @@ int TDBGrid::RowCount() const {
     return std::max(link_->RecordCount(), 1);
 }
 
-Rect TDBGrid::Inner() const {
+gfx::Rect TDBGrid::Inner() const {
     return border_style_ == bsSingle ? ClientRect().inflated(-kBorder) : ClientRect();
 }
 
@@ -231,31 +231,31 @@ bool TDBGrid::HorizontalScrollBarVisible() const {
     return kIndicatorWidth + kLine + ColumnsWidth(0) > Inner().width - kBarSize;
 }
 
-Rect TDBGrid::CellArea() const {
-    const Rect inner = Inner();
+gfx::Rect TDBGrid::CellArea() const {
+    const gfx::Rect inner = Inner();
     const int bottom_bar = HorizontalScrollBarVisible() ? kBarSize : 0;
     return {inner.left, inner.top, std::max(inner.width - kBarSize, 0),
             std::max(inner.height - bottom_bar, 0)};
 }
 
-Rect TDBGrid::TitleCellRect(int column) const {
+gfx::Rect TDBGrid::TitleCellRect(int column) const {
     if (column < left_column_ || column >= ColumnCount()) return {};
-    const Rect cells = CellArea();
+    const gfx::Rect cells = CellArea();
     int x = cells.left + kIndicatorWidth + kLine;
     for (int c = left_column_; c < column; ++c) x += ColumnWidth(c) + kLine;
     return {x, cells.top, ColumnWidth(column), TitleRowHeight()};
 }
 
-Rect TDBGrid::DataCellRect(int column, int row) const {
-    Rect r = TitleCellRect(column);
+gfx::Rect TDBGrid::DataCellRect(int column, int row) const {
+    gfx::Rect r = TitleCellRect(column);
     if (r.empty() || row < 0) return {};
     const int pitch = DataRowHeight() + kLine;
     return {r.left, CellArea().top + TitleRowHeight() + kLine + row * pitch, r.width,
             DataRowHeight()};
 }
 
-Rect TDBGrid::IndicatorCellRect(int row) const {
-    const Rect cells = CellArea();
+gfx::Rect TDBGrid::IndicatorCellRect(int row) const {
+    const gfx::Rect cells = CellArea();
     if (row < 0) return {cells.left, cells.top, kIndicatorWidth, TitleRowHeight()};
     const int pitch = DataRowHeight() + kLine;
     return {cells.left, cells.top + TitleRowHeight() + kLine + row * pitch, kIndicatorWidth,
@@ -271,7 +271,7 @@ int TDBGrid::VerticalScrollPlace() const {
 int TDBGrid::ResizeColumnAt(int x) const {
     int best = -1, best_distance = kResizeZone + 1;
     for (int c = left_column_, n = ColumnCount(); c < n; ++c) {
-        const Rect r = TitleCellRect(c);
+        const gfx::Rect r = TitleCellRect(c);
         if (r.left > CellArea().right()) break;
         const int distance = std::abs(x - r.right());
         if (distance < best_distance) best = c, best_distance = distance;
@@ -282,7 +282,7 @@ int TDBGrid::ResizeColumnAt(int x) const {
 int TDBGrid::ColumnAt(int x) const {
     if (x >= CellArea().right()) return -1;
     for (int c = left_column_, n = ColumnCount(); c < n; ++c) {
-        const Rect r = TitleCellRect(c);
+        const gfx::Rect r = TitleCellRect(c);
         if (x >= r.left && x < r.right() + kLine) return c;
     }
     return -1;
@@ -291,15 +291,15 @@ int TDBGrid::ColumnAt(int x) const {
 // --- following the table ----------------------------------------------------------------------
 
 void TDBGrid::UpdateScrollBars() {
-    const Rect inner = Inner();
+    const gfx::Rect inner = Inner();
     const bool horizontal = HorizontalScrollBarVisible();
     vbar_.SetArea({inner.right() - kBarSize, inner.top, kBarSize,
                    inner.height - (horizontal ? kBarSize : 0)});
     vbar_.SetMax(kScrollPlaces);
     if (!vbar_.Dragging()) vbar_.SetPosition(VerticalScrollPlace());
-    hbar_.SetArea(
-        horizontal ? Rect{inner.left, inner.bottom() - kBarSize, inner.width - kBarSize, kBarSize}
-                   : Rect{});
+    hbar_.SetArea(horizontal ? gfx::Rect{inner.left, inner.bottom() - kBarSize,
+                                         inner.width - kBarSize, kBarSize}
+                             : gfx::Rect{});
     hbar_.SetMax(MaxLeftColumn());
     hbar_.SetPosition(left_column_);
 }
@@ -613,7 +613,7 @@ void TDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
         }
         return;
     }
-    const Rect cells = CellArea();
+    const gfx::Rect cells = CellArea();
     if (!cells.contains(x, y)) return;
     const int data_top = cells.top + TitleRowHeight() + kLine;
     if (y < data_top) {
@@ -663,7 +663,7 @@ void TDBGrid::MouseMove(TShiftState shift, int x, int y) {
         case Drag::Move:
             break;
         case Drag::None: {
-            const Rect cells = CellArea();
+            const gfx::Rect cells = CellArea();
             const bool on_title = cells.contains(x, y) && y < cells.top + TitleRowHeight() + kLine;
             SetCursor(on_title && ResizeColumnAt(x) >= 0 ? crSizeWE : crDefault);
             break;
@@ -672,7 +672,7 @@ void TDBGrid::MouseMove(TShiftState shift, int x, int y) {
     TWinControl::MouseMove(shift, x, y);
 }
 
-void TDBGrid::ShowScrollBarMenu(Point at) {
+void TDBGrid::ShowScrollBarMenu(gfx::Point at) {
     TForm* form = ParentForm();
     TApplication* app = Application();
     if (!form || !app || !form->HandleAllocated()) return;
@@ -693,8 +693,8 @@ void TDBGrid::ShowScrollBarMenu(Point at) {
         {"Scroll Up", true, scroll(TScrollCode::LineUp)},
         {"Scroll Down", true, scroll(TScrollCode::LineDown)},
     };
-    const platform::Point origin = app->Backend().client_origin(form->Handle());
-    const Point p = ClientToForm(at);
+    const gfx::Point origin = app->Backend().client_origin(form->Handle());
+    const gfx::Point p = ClientToForm(at);
     scroll_menu_->Popup({origin.x + p.x, origin.y + p.y}, form);
 }
 
@@ -748,53 +748,53 @@ void TDBGrid::CancelMode() {
 
 // --- painting ---------------------------------------------------------------------------------
 
-void TDBGrid::PaintFixedCell(Canvas& canvas, const Rect& cell) const {
+void TDBGrid::PaintFixedCell(gfx::Canvas& canvas, const gfx::Rect& cell) const {
     canvas.fill_rect(cell, fixed_color_);
-    canvas.frame_3d(cell, clBtnHighlight, clBtnShadow);
+    canvas.frame_3d(cell, gfx::clBtnHighlight, gfx::clBtnShadow);
 }
 
-void TDBGrid::PaintTitles(Canvas& canvas) const {
-    const Rect corner = IndicatorCellRect(-1);
+void TDBGrid::PaintTitles(gfx::Canvas& canvas) const {
+    const gfx::Rect corner = IndicatorCellRect(-1);
     PaintFixedCell(canvas, corner);
-    canvas.vline(corner.right(), corner.top, corner.height + kLine, clBlack);
+    canvas.vline(corner.right(), corner.top, corner.height + kLine, gfx::clBlack);
     int right = corner.right() + kLine;
     for (int c = left_column_, n = ColumnCount(); c < n; ++c) {
-        const Rect cell = TitleCellRect(c);
+        const gfx::Rect cell = TitleCellRect(c);
         if (cell.left >= CellArea().right()) break;
         PaintFixedCell(canvas, cell);
         canvas.text_rect(cell.inflated(-1), cell.left + kTextInset, cell.top + kTextInset,
                          ColumnField(c)->DisplayLabel(), title_font_);
-        canvas.vline(cell.right(), cell.top, cell.height + kLine, clBlack);
+        canvas.vline(cell.right(), cell.top, cell.height + kLine, gfx::clBlack);
         right = cell.right() + kLine;
     }
-    canvas.hline(corner.left, corner.bottom(), right - corner.left, clBlack);
+    canvas.hline(corner.left, corner.bottom(), right - corner.left, gfx::clBlack);
 }
 
-void TDBGrid::PaintRows(Canvas& canvas) const {
+void TDBGrid::PaintRows(gfx::Canvas& canvas) const {
     const station::TTable* table = OpenTable();
     const int records = link_->RecordCount();
     const int active = link_->ActiveRecord();
     const bool focused = Focused();
     const int columns = ColumnCount();
-    const Rect cells = CellArea();
+    const gfx::Rect cells = CellArea();
     for (int row = 0, rows = RowCount(); row < rows; ++row) {
-        const Rect indicator = IndicatorCellRect(row);
+        const gfx::Rect indicator = IndicatorCellRect(row);
         if (indicator.top >= cells.bottom()) break;
         PaintFixedCell(canvas, indicator);
         if (table && row == active) {
             auto which = resources::GridIndicator::Browse;
             if (table->State() == TDataSetState::dsEdit) which = resources::GridIndicator::Edit;
             if (table->State() == TDataSetState::dsInsert) which = resources::GridIndicator::Insert;
-            const Image& picture = resources::GridIndicatorImage(which);
+            const gfx::Image& picture = resources::GridIndicatorImage(which);
             canvas.draw_image(indicator.right() - picture.width - 1,
                               indicator.top + (indicator.height - picture.height) / 2, picture,
                               resources::kGridIndicatorTransparent);
         }
-        canvas.hline(indicator.left, indicator.bottom(), indicator.width + kLine, clBlack);
-        canvas.vline(indicator.right(), indicator.top, indicator.height + kLine, clBlack);
+        canvas.hline(indicator.left, indicator.bottom(), indicator.width + kLine, gfx::clBlack);
+        canvas.vline(indicator.right(), indicator.top, indicator.height + kLine, gfx::clBlack);
 
         for (int c = left_column_; c < columns; ++c) {
-            const Rect cell = DataCellRect(c, row);
+            const gfx::Rect cell = DataCellRect(c, row);
             if (cell.left >= cells.right()) break;
             std::string text;
             if (row < records) text = link_->RowText(row, *ColumnField(c)).value_or("");
@@ -802,22 +802,22 @@ void TDBGrid::PaintRows(Canvas& canvas) const {
             TFont font = Font();
             TColor background = Color();
             if (current) {
-                font.color = clHighlightText;
-                background = clHighlight;
+                font.color = gfx::clHighlightText;
+                background = gfx::clHighlight;
             }
             canvas.text_rect(cell, cell.left + kTextInset, cell.top + kTextInset, text, font,
                              background);
             if (current) canvas.focus_rect(cell);
-            canvas.vline(cell.right(), cell.top, cell.height + kLine, clSilver);
-            canvas.hline(cell.left, cell.bottom(), cell.width + kLine, clSilver);
+            canvas.vline(cell.right(), cell.top, cell.height + kLine, gfx::clSilver);
+            canvas.hline(cell.left, cell.bottom(), cell.width + kLine, gfx::clSilver);
         }
     }
 }
 
-void TDBGrid::Paint(Canvas& canvas) {
+void TDBGrid::Paint(gfx::Canvas& canvas) {
     UpdateScrollBars();
-    if (border_style_ == bsSingle) canvas.edge(ClientRect(), Edge::Sunken);
-    const Rect cells = CellArea();
+    if (border_style_ == bsSingle) canvas.edge(ClientRect(), gfx::Edge::Sunken);
+    const gfx::Rect cells = CellArea();
     canvas.fill_rect(cells, Color());
     canvas.push_clip(cells);
     PaintTitles(canvas);
@@ -827,9 +827,9 @@ void TDBGrid::Paint(Canvas& canvas) {
     vbar_.Paint(canvas);
     if (HorizontalScrollBarVisible()) {
         hbar_.Paint(canvas);
-        const Rect inner = Inner();
+        const gfx::Rect inner = Inner();
         canvas.fill_rect({inner.right() - kBarSize, inner.bottom() - kBarSize, kBarSize, kBarSize},
-                         clBtnFace);
+                         gfx::clBtnFace);
     }
 }
 

@@ -76,10 +76,10 @@ class TDBGrid : public TWinControl {
     int RowCount() const;
 
     // --- geometry in client coordinates; empty rectangles for cells scrolled out ---
-    Rect TitleCellRect(int column) const;
-    Rect DataCellRect(int column, int row) const;
+    gfx::Rect TitleCellRect(int column) const;
+    gfx::Rect DataCellRect(int column, int row) const;
     // Row -1 is the corner cell above the indicator column.
-    Rect IndicatorCellRect(int row) const;
+    gfx::Rect IndicatorCellRect(int row) const;
     const GridScrollBar& VerticalScrollBar() const { return vbar_; }
     const GridScrollBar& HorizontalScrollBar() const { return hbar_; }
     bool HorizontalScrollBarVisible() const;
@@ -96,7 +96,7 @@ class TDBGrid : public TWinControl {
     void ScaleBy(int M, int D) override;
 
   protected:
-    void Paint(Canvas& canvas) override;
+    void Paint(gfx::Canvas& canvas) override;
     void DefaultKeyDown(std::uint16_t key, TShiftState shift) override;
     void DoExit() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -120,9 +120,9 @@ class TDBGrid : public TWinControl {
     void LayoutChanged();
     void UpdateScrollBars();
     // The client area inside the border.
-    Rect Inner() const;
+    gfx::Rect Inner() const;
     // The cells' area: the inner area less the scroll bars.
-    Rect CellArea() const;
+    gfx::Rect CellArea() const;
     int DefaultColumnWidth(const station::TField& field) const;
     int ColumnsWidth(int from) const;
     // The column whose right border line is near x in the title row, or -1.
@@ -150,16 +150,16 @@ class TDBGrid : public TWinControl {
     void StopBarRepeat();
     void RepeatBarPart();
     // The vertical bar's shortcut menu, opened at a point of the bar.
-    void ShowScrollBarMenu(Point at);
+    void ShowScrollBarMenu(gfx::Point at);
 
-    void PaintTitles(Canvas& canvas) const;
-    void PaintRows(Canvas& canvas) const;
-    void PaintFixedCell(Canvas& canvas, const Rect& cell) const;
+    void PaintTitles(gfx::Canvas& canvas) const;
+    void PaintRows(gfx::Canvas& canvas) const;
+    void PaintFixedCell(gfx::Canvas& canvas, const gfx::Rect& cell) const;
 
     std::unique_ptr<GridLink> link_;
     TBorderStyle border_style_ = bsSingle;
     TFont title_font_ = DefaultFont();
-    TColor fixed_color_ = clBtnFace;
+    TColor fixed_color_ = gfx::clBtnFace;
     std::map<std::string, int> user_widths_;  // by field name: widths the user dragged
     int selected_ = 0;
     int left_column_ = 0;
@@ -171,7 +171,7 @@ class TDBGrid : public TWinControl {
     int drag_x_ = 0;        // where the pointer is while resizing
     // A held arrow or page area of a bar, and where the pointer is while it is held.
     ScrollBarPart held_part_ = ScrollBarPart::None;
-    Point pointer_;
+    gfx::Point pointer_;
     TTimer* bar_repeat_ = nullptr;       // made on the first press, owned by the grid
     TPopupMenu* scroll_menu_ = nullptr;  // made when first opened, owned by the grid
 };

@@ -9,16 +9,17 @@ namespace {
 constexpr int kButton = GridScrollBar::kSize;
 
 // A black triangle pointing away from the bar's middle, centred in a button.
-void DrawArrow(Canvas& canvas, const Rect& button, bool vertical, bool towards_low, int shift) {
+void DrawArrow(gfx::Canvas& canvas, const gfx::Rect& button, bool vertical, bool towards_low,
+               int shift) {
     const int cx = button.left + button.width / 2 - 1 + shift;
     const int cy = button.top + button.height / 2 - 1 + shift;
     for (int i = 0; i < 4; ++i) {
         const int reach = i;  // half-width of the row, apex first
         const int along = towards_low ? -2 + i : 1 - i;
         if (vertical)
-            canvas.hline(cx - reach, cy + along, 2 * reach + 1, clBlack);
+            canvas.hline(cx - reach, cy + along, 2 * reach + 1, gfx::clBlack);
         else
-            canvas.vline(cx + along, cy - reach, 2 * reach + 1, clBlack);
+            canvas.vline(cx + along, cy - reach, 2 * reach + 1, gfx::clBlack);
     }
 }
 
@@ -43,7 +44,7 @@ int GridScrollBar::ThumbOffset() const {
     return max_ == 0 ? 0 : position_ * room / max_;
 }
 
-Rect GridScrollBar::PartRect(ScrollBarPart part) const {
+gfx::Rect GridScrollBar::PartRect(ScrollBarPart part) const {
     const int length = vertical_ ? area_.height : area_.width;
     const int thumb_from = TrackStart() + ThumbOffset();
     const int thumb_length = TrackLength() >= kButton ? kButton : 0;
@@ -112,30 +113,30 @@ int GridScrollBar::PlaceOf(int thumb_offset) const {
     return std::clamp((offset * max_ * 2 + room) / (2 * room), 0, max_);
 }
 
-void GridScrollBar::Paint(Canvas& canvas) const {
+void GridScrollBar::Paint(gfx::Canvas& canvas) const {
     if (area_.empty()) return;
     // The track: alternating light and face pixels.
     for (int y = area_.top; y < area_.bottom(); ++y)
         for (int x = area_.left; x < area_.right(); ++x)
-            canvas.set_pixel(x, y, ((x + y) & 1) ? clBtnFace : clBtnHighlight);
+            canvas.set_pixel(x, y, ((x + y) & 1) ? gfx::clBtnFace : gfx::clBtnHighlight);
     for (auto part : {ScrollBarPart::LowPage, ScrollBarPart::HighPage})
-        if (pressed_ == part) canvas.fill_rect(PartRect(part), cl3DDkShadow);
+        if (pressed_ == part) canvas.fill_rect(PartRect(part), gfx::cl3DDkShadow);
 
     for (auto part : {ScrollBarPart::LowArrow, ScrollBarPart::HighArrow}) {
-        const Rect r = PartRect(part);
+        const gfx::Rect r = PartRect(part);
         if (r.empty()) continue;
-        canvas.fill_rect(r, clBtnFace);
+        canvas.fill_rect(r, gfx::clBtnFace);
         const bool down = pressed_ == part;
         if (down)
-            canvas.frame_rect(r, clBtnShadow);
+            canvas.frame_rect(r, gfx::clBtnShadow);
         else
-            canvas.edge(r, Edge::Raised);
+            canvas.edge(r, gfx::Edge::Raised);
         DrawArrow(canvas, r, vertical_, part == ScrollBarPart::LowArrow, down ? 1 : 0);
     }
-    const Rect thumb = PartRect(ScrollBarPart::Thumb);
+    const gfx::Rect thumb = PartRect(ScrollBarPart::Thumb);
     if (!thumb.empty()) {
-        canvas.fill_rect(thumb, clBtnFace);
-        canvas.edge(thumb, Edge::Raised);
+        canvas.fill_rect(thumb, gfx::clBtnFace);
+        canvas.edge(thumb, gfx::Edge::Raised);
     }
 }
 

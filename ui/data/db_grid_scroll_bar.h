@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/canvas.h"
+#include "gfx/canvas.h"
 
 namespace ui::data {
 
@@ -18,15 +18,15 @@ class GridScrollBar {
     explicit GridScrollBar(bool vertical) : vertical_(vertical) {}
 
     bool Vertical() const { return vertical_; }
-    const Rect& Area() const { return area_; }
-    void SetArea(const Rect& area) { area_ = area; }
+    const gfx::Rect& Area() const { return area_; }
+    void SetArea(const gfx::Rect& area) { area_ = area; }
     int Max() const { return max_; }
     void SetMax(int max) { max_ = max < 0 ? 0 : max; }
     int Position() const { return position_; }
     void SetPosition(int position);
 
     ScrollBarPart HitTest(int x, int y) const;
-    Rect PartRect(ScrollBarPart part) const;
+    gfx::Rect PartRect(ScrollBarPart part) const;
 
     // The pressed part is drawn pushed in (arrows) or darkened (page areas).
     void SetPressed(ScrollBarPart part) { pressed_ = part; }
@@ -41,7 +41,7 @@ class GridScrollBar {
     int PlaceAt(int x, int y) const;
     bool Dragging() const { return dragging_; }
 
-    void Paint(Canvas& canvas) const;
+    void Paint(gfx::Canvas& canvas) const;
 
   private:
     // Along the bar: the track's start and length, and the thumb's offset from the start.
@@ -53,7 +53,7 @@ class GridScrollBar {
     int PlaceOf(int thumb_offset) const;
 
     bool vertical_;
-    Rect area_;
+    gfx::Rect area_;
     int max_ = 0;
     int position_ = 0;
     ScrollBarPart pressed_ = ScrollBarPart::None;

@@ -141,7 +141,7 @@ void TDBNavigator::LayOutButtons() {
     }
 }
 
-void TDBNavigator::Paint(Canvas& canvas) {
+void TDBNavigator::Paint(gfx::Canvas& canvas) {
     canvas.fill_rect(ClientRect(), Color());
 }
 

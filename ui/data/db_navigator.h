@@ -117,7 +117,7 @@ class TDBNavigator : public TWinControl {
 
   protected:
     bool AcceptsFocus() const override { return false; }
-    void Paint(Canvas& canvas) override;
+    void Paint(gfx::Canvas& canvas) override;
     void EnabledChanged() override;
 
     // implementation details follow

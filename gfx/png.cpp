@@ -1,4 +1,4 @@
-#include "ui/png.h"
+#include "gfx/png.h"
 
 #include <png.h>
 
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-namespace ui {
+namespace gfx {
 
-void save_png(const platform::PixelView& pixels, const std::filesystem::path& file) {
+void save_png(const PixelView& pixels, const std::filesystem::path& file) {
     if (pixels.width <= 0 || pixels.height <= 0 || !pixels.pixels) {
         throw PngError("cannot write " + file.string() + ": the image is empty");
     }
@@ -56,7 +56,7 @@ Image load_png(const std::filesystem::path& file) {
     }
     Image result(static_cast<int>(image.width), static_cast<int>(image.height));
     for (std::size_t p = 0; p < result.pixels.size(); ++p) {
-        result.pixels[p] = ui::rgb(bytes[3 * p], bytes[3 * p + 1], bytes[3 * p + 2]);
+        result.pixels[p] = rgb(bytes[3 * p], bytes[3 * p + 1], bytes[3 * p + 2]);
     }
     return result;
 }
@@ -82,4 +82,4 @@ ImageDifference compare_images(const Image& a, const Image& b, int tolerance) {
     return d;
 }
 
-}  // namespace ui
+}  // namespace gfx

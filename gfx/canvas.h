@@ -9,58 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
-#include "ui/colors.h"
-#include "ui/font.h"
+#include "gfx/colors.h"
+#include "gfx/font.h"
+#include "gfx/geometry.h"
+#include "gfx/image.h"
 
-namespace ui {
-
-struct Point {
-    int x = 0;
-    int y = 0;
-
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
-// Left, top, width and height, as the design gives bounds. right() and bottom() are exclusive.
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-
-    int right() const { return left + width; }
-    int bottom() const { return top + height; }
-    bool empty() const { return width <= 0 || height <= 0; }
-    bool contains(int x, int y) const {
-        return x >= left && x < right() && y >= top && y < bottom();
-    }
-    Rect offset(int dx, int dy) const { return {left + dx, top + dy, width, height}; }
-    // Grows (positive) or shrinks (negative) every side by `d`.
-    Rect inflated(int d) const { return {left - d, top - d, width + 2 * d, height + 2 * d}; }
-    // The common part; empty (width or height 0) when they do not overlap.
-    Rect intersected(const Rect& other) const;
-
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-// A picture: XRGB32 pixels, top row first, no padding.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<Color> pixels;
-
-    Image() = default;
-    Image(int w, int h, Color fill = clBlack);
-    // A copy of borrowed pixels, such as a frame the headless backend kept.
-    static Image copy_of(const platform::PixelView& view);
-
-    Color at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    void set(int x, int y, Color c) { pixels[static_cast<std::size_t>(y) * width + x] = c; }
-    platform::PixelView view() const { return {pixels.data(), width, height, width}; }
-
-    friend bool operator==(const Image&, const Image&) = default;
-};
+namespace gfx {
 
 // The 2-pixel edges of windowed controls. Outer/inner name the ring; raised is lit top-left.
 enum class Edge : std::uint8_t {
@@ -88,7 +42,7 @@ class Canvas {
     int width() const { return image_.width; }
     int height() const { return image_.height; }
     const Image& image() const { return image_; }
-    platform::PixelView view() const { return image_.view(); }
+    PixelView view() const { return image_.view(); }
     // Changes the size; the content is refilled with `fill` and the coordinate stack reset.
     void resize(int width, int height, Color fill = clBtnFace);
 
@@ -180,4 +134,4 @@ class Canvas {
     std::vector<State> saved_;
 };
 
-}  // namespace ui
+}  // namespace gfx

@@ -1,14 +1,14 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "ui/accelerator.h"
-#include "ui/canvas.h"
-#include "ui/font.h"
+#include "gfx/canvas.h"
+#include "gfx/font.h"
 
-namespace ui {
+namespace gfx {
 
 // Drawing of captions shared by labels and buttons: the accelerator letter underlined, and the
 // embossed look of disabled text (a light copy one pixel down and right under a shadow copy).
@@ -32,4 +32,4 @@ struct CaptionLine {
 // words so each line fits the width where it can (a word longer than the width stands alone).
 std::vector<CaptionLine> LayoutCaption(std::string_view text, const Font& font, int wrap_width);
 
-}  // namespace ui
+}  // namespace gfx

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/canvas.h"
+#include "gfx/canvas.h"
 
-namespace ui::test {
+namespace gfx::test {
 
 using Palette = std::map<char, Color>;
 
@@ -40,4 +40,4 @@ inline Image image_of(const std::vector<std::string>& rows, const Palette& palet
     return image;
 }
 
-}  // namespace ui::test
+}  // namespace gfx::test

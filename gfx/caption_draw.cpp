@@ -1,8 +1,8 @@
-#include "ui/caption_draw.h"
+#include "gfx/caption_draw.h"
 
 #include "base/utf8.h"
 
-namespace ui {
+namespace gfx {
 
 void DrawCaptionText(Canvas& canvas, int x, int y, std::string_view text,
                      std::optional<std::size_t> underlined, const Font& font) {
@@ -69,4 +69,4 @@ std::vector<CaptionLine> LayoutCaption(std::string_view text, const Font& font, 
     return lines;
 }
 
-}  // namespace ui
+}  // namespace gfx

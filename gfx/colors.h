@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace ui {
+namespace gfx {
 
 // 0x00RRGGBB, as our XRGB32 pixels hold it.
 using Color = std::uint32_t;
@@ -61,4 +61,4 @@ inline constexpr Color clActiveCaption = 0x000080;  // caption bar of the active
 inline constexpr Color clCaptionText = 0xFFFFFF;    // caption text of the active window
 inline constexpr Color clWindowFrame = 0x000000;    // thin window frames
 
-}  // namespace ui
+}  // namespace gfx

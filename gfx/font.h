@@ -12,13 +12,13 @@
 // Any other face name falls back to "MS Sans Serif".
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "ui/colors.h"
+#include "base/exception.h"
+#include "gfx/colors.h"
 
-namespace ui {
+namespace gfx {
 
 inline constexpr std::uint8_t DEFAULT_CHARSET = 1;
 inline constexpr std::uint8_t EASTEUROPE_CHARSET = 238;
@@ -59,9 +59,10 @@ struct FontMetrics {
 
 // A font's file could not be loaded (its package is missing or the file is damaged). The message
 // names the file.
-class FontLoadError : public std::runtime_error {
+class FontLoadError : public base::Exception {
   public:
-    using std::runtime_error::runtime_error;
+    using base::Exception::Exception;
+    const char* class_name() const noexcept override { return "FontLoadError"; }
 };
 
 // Metrics of `font`. Throws FontLoadError.
@@ -83,4 +84,4 @@ std::string font_file_for(const Font& font);
 // height of the window's font (the design's is 13), rounding to the nearest pixel.
 int scale_to_text_height(int design_value, int measured_text_height, int design_text_height = 13);
 
-}  // namespace ui
+}  // namespace gfx

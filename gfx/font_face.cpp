@@ -1,4 +1,4 @@
-#include "ui/font_face.h"
+#include "gfx/font_face.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -11,7 +11,7 @@
 
 #include "base/utf8.h"
 
-namespace ui {
+namespace gfx {
 
 namespace {
 
@@ -253,4 +253,4 @@ const FontFace& resolve_font(const Font& font) {
     return *it->second;
 }
 
-}  // namespace ui
+}  // namespace gfx

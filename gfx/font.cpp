@@ -1,10 +1,10 @@
-#include "ui/font.h"
+#include "gfx/font.h"
 
 #include <cmath>
 
-#include "ui/font_face.h"
+#include "gfx/font_face.h"
 
-namespace ui {
+namespace gfx {
 
 FontMetrics font_metrics(const Font& font) {
     return resolve_font(font).metrics();
@@ -31,4 +31,4 @@ int scale_to_text_height(int design_value, int measured_text_height, int design_
                                          : (product - half) / design_text_height);
 }
 
-}  // namespace ui
+}  // namespace gfx

@@ -4,20 +4,20 @@
 // compare against.
 
 #include <filesystem>
-#include <stdexcept>
 
-#include "platform/backend.h"
-#include "ui/canvas.h"
+#include "base/exception.h"
+#include "gfx/image.h"
 
-namespace ui {
+namespace gfx {
 
-class PngError : public std::runtime_error {
+class PngError : public base::Exception {
   public:
-    using std::runtime_error::runtime_error;
+    using base::Exception::Exception;
+    const char* class_name() const noexcept override { return "PngError"; }
 };
 
 // Writes 8-bit RGB PNG. Throws PngError naming the file when it cannot be written.
-void save_png(const platform::PixelView& pixels, const std::filesystem::path& file);
+void save_png(const PixelView& pixels, const std::filesystem::path& file);
 void save_png(const Image& image, const std::filesystem::path& file);
 
 // Reads any PNG (palette, grey, alpha are converted; alpha is dropped). Throws PngError naming the
@@ -36,4 +36,4 @@ struct ImageDifference {
 // `tolerance` (0..255). Images of different sizes count every pixel as differing.
 ImageDifference compare_images(const Image& a, const Image& b, int tolerance = 0);
 
-}  // namespace ui
+}  // namespace gfx

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "ui/canvas.h"
+#include "gfx/canvas.h"
 
-namespace ui {
+namespace gfx {
 namespace {
 
 Font sans(int height, FontStyles style = {}, Color color = clBlack) {
@@ -168,4 +168,4 @@ TEST(CanvasText, TextOutsideTheBufferIsCutNotACrash) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace gfx

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "ui/font.h"
+#include "gfx/font.h"
 
-namespace ui {
+namespace gfx {
 
 // How one face name is rendered.
 struct FontSubstitute {
@@ -34,4 +34,4 @@ struct FontSubstitute {
 // The substitute for a face name (case-insensitive); unknown names get the window font's.
 const FontSubstitute& substitute_for(std::string_view face_name);
 
-}  // namespace ui
+}  // namespace gfx

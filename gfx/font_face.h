@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ui/font.h"
-#include "ui/font_table.h"
+#include "gfx/font.h"
+#include "gfx/font_table.h"
 
-namespace ui {
+namespace gfx {
 
 // A rasterised glyph: coverage 0..255 per pixel, placed relative to the pen on the baseline.
 struct Glyph {
@@ -65,4 +65,4 @@ class FontFace {
 // The loaded face for `font` from the process-wide cache (colour ignored). Throws FontLoadError.
 const FontFace& resolve_font(const Font& font);
 
-}  // namespace ui
+}  // namespace gfx

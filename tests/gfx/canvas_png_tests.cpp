@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ui/canvas.h"
-#include "ui/png.h"
+#include "base/exception.h"
+#include "gfx/canvas.h"
+#include "gfx/png.h"
 
-namespace ui {
+namespace gfx {
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,7 +87,10 @@ TEST_F(PngFiles, BadFilesAreErrorsNamingTheFile) {
         try {
             load_png(file);
             ADD_FAILURE() << "loaded " << file;
-        } catch (const PngError& e) {
+        } catch (const base::Exception& e) {
+            // Reports name the class and where it was raised, as for every error of ours.
+            EXPECT_EQ(base::exception_class_name(e), "PngError");
+            EXPECT_NE(dynamic_cast<const PngError*>(&e), nullptr);
             EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
         }
     }
@@ -95,4 +99,4 @@ TEST_F(PngFiles, BadFilesAreErrorsNamingTheFile) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace gfx

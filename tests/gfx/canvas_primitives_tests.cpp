@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "canvas_test_art.h"
-#include "ui/canvas.h"
+#include "gfx/canvas.h"
 
-namespace ui {
+namespace gfx {
 namespace {
 
 using test::art_of;
@@ -165,4 +165,4 @@ TEST(CanvasPixels, ScrollMovesRowsInsideTheAreaOnly) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace gfx

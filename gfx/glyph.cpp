@@ -1,6 +1,6 @@
-#include "ui/glyph.h"
+#include "gfx/glyph.h"
 
-namespace ui {
+namespace gfx {
 
 namespace {
 
@@ -33,4 +33,4 @@ Image DisabledGlyph(const Image& glyph, Color transparent) {
     return out;
 }
 
-}  // namespace ui
+}  // namespace gfx

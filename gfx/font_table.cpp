@@ -1,10 +1,10 @@
-#include "ui/font_table.h"
+#include "gfx/font_table.h"
 
 #include <filesystem>
 
 #include "base/ascii.h"
 
-namespace ui {
+namespace gfx {
 
 namespace {
 
@@ -53,4 +53,4 @@ const FontSubstitute& substitute_for(std::string_view face_name) {
     return window_font;
 }
 
-}  // namespace ui
+}  // namespace gfx

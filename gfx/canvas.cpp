@@ -1,12 +1,12 @@
-#include "ui/canvas.h"
+#include "gfx/canvas.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
-#include "ui/font_face.h"
+#include "gfx/font_face.h"
 
-namespace ui {
+namespace gfx {
 
 namespace {
 
@@ -19,26 +19,6 @@ Color blend(Color under, Color over, int coverage) {
 }
 
 }  // namespace
-
-Rect Rect::intersected(const Rect& other) const {
-    int l = std::max(left, other.left), t = std::max(top, other.top);
-    int r = std::min(right(), other.right()), b = std::min(bottom(), other.bottom());
-    if (r <= l || b <= t) return {l, t, 0, 0};
-    return {l, t, r - l, b - t};
-}
-
-Image::Image(int w, int h, Color fill)
-    : width(std::max(w, 0)),
-      height(std::max(h, 0)),
-      pixels(static_cast<std::size_t>(width) * height, fill) {}
-
-Image Image::copy_of(const platform::PixelView& view) {
-    Image image(view.width, view.height);
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) image.set(x, y, view.at(x, y));
-    }
-    return image;
-}
 
 Canvas::Canvas(int width, int height, Color fill) {
     resize(width, height, fill);
@@ -287,4 +267,4 @@ void Canvas::move_pixels(const Rect& dest, int dx, int dy) {
     }
 }
 
-}  // namespace ui
+}  // namespace gfx

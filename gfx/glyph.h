@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/canvas.h"
+#include "gfx/canvas.h"
 
-namespace ui {
+namespace gfx {
 
 // The greyed-out form of a button picture, as disabled buttons show it: every dark pixel of the
 // picture becomes a shadow pixel with a light pixel one step down and right; everything else
@@ -12,4 +12,4 @@ Image DisabledGlyph(const Image& glyph, Color transparent);
 // The colour a picture marks as transparent: its bottom-left pixel.
 Color GlyphTransparentColor(const Image& glyph);
 
-}  // namespace ui
+}  // namespace gfx

@@ -4,10 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ui/font.h"
-#include "ui/font_face.h"
+#include "base/exception.h"
+#include "gfx/font.h"
+#include "gfx/font_face.h"
 
-namespace ui {
+namespace gfx {
 namespace {
 
 Font sans(int height, FontStyles style = {}) {
@@ -127,7 +128,10 @@ TEST(FontLoading, AMissingOrDamagedFileIsAnErrorNamingIt) {
     try {
         FontFace face(sans(-11), missing);
         FAIL() << "loaded a font that does not exist";
-    } catch (const FontLoadError& e) {
+    } catch (const base::Exception& e) {
+        // Reports name the class and where it was raised, as for every error of ours.
+        EXPECT_EQ(base::exception_class_name(e), "FontLoadError");
+        EXPECT_NE(dynamic_cast<const FontLoadError*>(&e), nullptr);
         EXPECT_NE(std::string(e.what()).find("/nonexistent/fonts/ms_sans_serif.ttf"),
                   std::string::npos);
         EXPECT_NE(std::string(e.what()).find("fonts-wine"), std::string::npos);
@@ -155,4 +159,4 @@ TEST(FontScaling, ScalesDesignUnitsByTheMeasuredTextHeight) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace gfx
