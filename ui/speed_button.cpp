@@ -43,23 +43,7 @@ void TSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int 
         pressed_ = true;
         pointer_inside_ = true;
         Invalidate();
-        if (auto_repeat_) {
-            if (!repeat_timer_) {
-                repeat_timer_ = new TTimer(this);
-                repeat_timer_->OnTimer = [this](TObject*) {
-                    repeat_timer_->SetInterval(RepeatInterval);
-                    if (!IsHeldDown()) return;
-                    try {
-                        Click();
-                    } catch (...) {
-                        StopRepeat();
-                        throw;
-                    }
-                };
-            }
-            repeat_timer_->SetInterval(RepeatDelay);
-            repeat_timer_->SetEnabled(true);
-        }
+        if (auto_repeat_) repeat_.Start(RepeatDelay, RepeatInterval);
     }
     if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
 }
@@ -75,13 +59,9 @@ void TSpeedButton::MouseMove(TShiftState shift, int x, int y) {
     if (OnMouseMove) OnMouseMove(this, shift, x, y);
 }
 
-void TSpeedButton::StopRepeat() {
-    if (repeat_timer_) repeat_timer_->SetEnabled(false);
-}
-
 void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     bool click = false;
-    if (button == mbLeft) StopRepeat();
+    if (button == mbLeft) repeat_.Stop();
     if (button == mbLeft && pressed_) {
         click = ClientRect().contains(x, y) && Enabled();
         pressed_ = false;
@@ -103,7 +83,7 @@ void TSpeedButton::MouseLeave() {
 }
 
 void TSpeedButton::CancelMode() {
-    StopRepeat();
+    repeat_.Stop();
     pressed_ = false;
     pointer_inside_ = false;
     Invalidate();

@@ -4,7 +4,7 @@
 
 #include "gfx/canvas.h"
 #include "ui/control.h"
-#include "ui/timer.h"
+#include "ui/press_repeat.h"
 
 namespace ui {
 
@@ -35,6 +35,8 @@ class TSpeedButton : public TControl {
     void SetAutoRepeat(bool on) { auto_repeat_ = on; }
     int RepeatDelay = 400;
     int RepeatInterval = 100;
+    // Whether a held button is repeating now.
+    bool Repeating() const { return repeat_.Running(); }
 
     // Whether the left button is held down on the button with the pointer over it.
     bool IsHeldDown() const { return pressed_ && pointer_inside_; }
@@ -55,7 +57,6 @@ class TSpeedButton : public TControl {
     bool WantsDoubleClicks() const override { return false; }
 
   private:
-    void StopRepeat();
     // The picture for the current state, and its transparent colour.
     std::optional<gfx::Image> CurrentGlyph(TColor& transparent) const;
 
@@ -67,7 +68,9 @@ class TSpeedButton : public TControl {
     bool pointer_inside_ = false;  // while pressed: the pointer is over the button
     bool mouse_in_ = false;        // the pointer is over the button (for the flat frame)
     bool auto_repeat_ = false;
-    TTimer* repeat_timer_ = nullptr;  // made on the first press, owned by the button
+    PressRepeat repeat_{*this, [this] {
+                            if (IsHeldDown()) Click();
+                        }};
 };
 
 }  // namespace ui

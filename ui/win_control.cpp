@@ -77,6 +77,13 @@ void TWinControl::SetFocus() {
     form->FocusControl(this, FocusReason::Program);
 }
 
+bool TWinControl::FocusFromPress() {
+    if (Focused()) return true;
+    TForm* form = ParentForm();
+    if (!form || !CanFocus()) return false;
+    return form->FocusControl(this, FocusReason::Mouse) && Focused();
+}
+
 void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
     for (TWinControl* c : tab_list_) {
         list.push_back(c);

@@ -38,6 +38,9 @@ class TWinControl : public TControl {
     bool Focused() const;
     // Gives the control the keyboard focus (its form's active control).
     void SetFocus();
+    // Takes the focus as a press of the mouse on the control does; true when the control then
+    // has it. False when it cannot have the focus or the control that has it would not let go.
+    bool FocusFromPress();
     // Whether the control keeps Tab and Shift+Tab for itself instead of moving the focus.
     virtual bool WantsTab() const { return false; }
     // Whether the control takes typed characters; when it does not, they are offered to the

@@ -37,6 +37,10 @@ class GridTest : public ::testing::Test {
     gfx::Point Centre(const gfx::Rect& r) const {
         return {r.left + r.width / 2, r.top + r.height / 2};
     }
+    // Where a part of one of the grid's scroll bars stands, in the grid's coordinates.
+    gfx::Rect BarPart(const ui::data::GridScrollBar& bar, ui::data::ScrollBarPart part) const {
+        return bar.PartRect(part).offset(bar.Left(), bar.Top());
+    }
     // The next message box is answered with this key; its text is kept in box_text.
     void AnswerBoxWith(platform::VirtualKey key);
 

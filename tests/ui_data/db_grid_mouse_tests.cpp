@@ -43,7 +43,7 @@ TEST_F(GridTest, PressBesideAnUntouchedNewRecordMovesToTheStationPressed) {
         {"two rows below", Centre(grid->DataCellRect(0, 4)), "SP4D"},
         {"above", Centre(grid->DataCellRect(0, 0)), "SP1A"},
         {"the bar's down arrow: the station below the bottom row",
-         Centre(grid->VerticalScrollBar().PartRect(ScrollBarPart::HighArrow)), "SP5E"},
+         Centre(BarPart(grid->VerticalScrollBar(), ScrollBarPart::HighArrow)), "SP5E"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,7 +88,7 @@ TEST_F(GridTest, PressBesideTheCellsOnlyTakesTheFocus) {
          {grid->DataCellRect(4, 3).right() + 4, grid->DataCellRect(4, 3).top + 5}},
         {"the corner cell", Centre(grid->IndicatorCellRect(-1))},
     };
-    ASSERT_LT(cases[0].at.x, grid->VerticalScrollBar().Area().left);
+    ASSERT_LT(cases[0].at.x, grid->VerticalScrollBar().BoundsRect().left);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Key(platform::VK_RIGHT);
@@ -189,7 +189,7 @@ TEST_F(GridTest, ScrollBarArrowsAndPagesMoveTheCursor) {
     Run();
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);
-        Click(Centre(grid->VerticalScrollBar().PartRect(s.part)));
+        Click(Centre(BarPart(grid->VerticalScrollBar(), s.part)));
         EXPECT_EQ(Rows(), s.rows);
         EXPECT_TRUE(grid->Focused());
     }
@@ -198,8 +198,8 @@ TEST_F(GridTest, ScrollBarArrowsAndPagesMoveTheCursor) {
 TEST_F(GridTest, ThumbActsOnlyWhenLetGo) {
     Start(eight());
     const auto& bar = grid->VerticalScrollBar();
-    const gfx::Point thumb = grid->ClientToForm(Centre(bar.PartRect(ScrollBarPart::Thumb)));
-    const gfx::Point bottom = grid->ClientToForm({thumb.x, bar.Area().bottom() - 1});
+    const gfx::Point thumb = grid->ClientToForm(Centre(BarPart(bar, ScrollBarPart::Thumb)));
+    const gfx::Point bottom = grid->ClientToForm({thumb.x, bar.BoundsRect().bottom() - 1});
     backend.mouse_move(form->Handle(), thumb.x, thumb.y);
     backend.mouse_down(form->Handle(), thumb.x, thumb.y);
     backend.mouse_move(form->Handle(), bottom.x, bottom.y - 40, {.left = true});
@@ -221,11 +221,11 @@ TEST_F(GridTest, ThumbActsOnlyWhenLetGo) {
         {3, "SP4D SP5E SP6F SP7G [SP8H]"},  // a page down
         {0, "[SP1A] SP2B SP3C SP4D SP5E"}, {4, "SP4D SP5E SP6F SP7G [SP8H]"},
     };
-    const gfx::Rect area = bar.Area();
+    const gfx::Rect area = bar.BoundsRect();
     const int room = area.height - 3 * ui::data::GridScrollBar::kSize;  // the thumb's travel
     for (const auto& c : cases) {
         SCOPED_TRACE(c.place);
-        const gfx::Point from = Centre(bar.PartRect(ScrollBarPart::Thumb));
+        const gfx::Point from = Centre(BarPart(bar, ScrollBarPart::Thumb));
         const int to = area.top + ui::data::GridScrollBar::kSize + c.place * room / 4 +
                        ui::data::GridScrollBar::kSize / 2;
         Drag(from, {from.x, to});
@@ -244,7 +244,7 @@ std::vector<Station> twenty() {
 TEST_F(GridTest, HoldingABarArrowRepeatsWhileThePointerIsOnIt) {
     Start(twenty());
     const gfx::Point arrow =
-        grid->ClientToForm(Centre(grid->VerticalScrollBar().PartRect(ScrollBarPart::HighArrow)));
+        grid->ClientToForm(Centre(BarPart(grid->VerticalScrollBar(), ScrollBarPart::HighArrow)));
     const gfx::Point off = grid->ClientToForm({100, 60});
     backend.mouse_move(form->Handle(), arrow.x, arrow.y);
     backend.mouse_down(form->Handle(), arrow.x, arrow.y);
@@ -287,9 +287,10 @@ TEST_F(GridTest, HoldingAPageAreaRepeatsUntilTheThumbReachesThePointer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Reopen(twenty());
-        const gfx::Rect area = grid->VerticalScrollBar().Area();
+        const gfx::Rect area = grid->VerticalScrollBar().BoundsRect();
         const gfx::Point at{Centre(area).x, area.bottom() - c.from_bottom};
-        ASSERT_EQ(grid->VerticalScrollBar().HitTest(at.x, at.y), ScrollBarPart::HighPage);
+        ASSERT_EQ(grid->VerticalScrollBar().PartAt(at.x - area.left, at.y - area.top),
+                  ScrollBarPart::HighPage);
         const gfx::Point p = grid->ClientToForm(at);
         backend.mouse_move(form->Handle(), p.x, p.y);
         backend.mouse_down(form->Handle(), p.x, p.y);
@@ -309,7 +310,7 @@ TEST_F(GridTest, HoldingAPageAreaRepeatsUntilTheThumbReachesThePointer) {
 // into the grid and moves the cursor as the bar's own parts do.
 TEST_F(GridTest, TheVerticalBarsShortcutMenuMovesTheCursor) {
     Start(twenty());
-    const gfx::Rect area = grid->VerticalScrollBar().Area();
+    const gfx::Rect area = grid->VerticalScrollBar().BoundsRect();
     const gfx::Point middle{Centre(area).x, Centre(area).y};
     struct Case {
         const char* what;
@@ -364,7 +365,7 @@ TEST_F(GridTest, NarrowGridScrollsColumnsSideways) {
     EXPECT_FALSE(grid->TitleCellRect(4).empty());
     EXPECT_TRUE(grid->TitleCellRect(0).empty());
     const int left = grid->LeftColumn();
-    Click(Centre(grid->HorizontalScrollBar().PartRect(ScrollBarPart::LowArrow)));
+    Click(Centre(BarPart(grid->HorizontalScrollBar(), ScrollBarPart::LowArrow)));
     EXPECT_EQ(grid->LeftColumn(), left - 1);
     EXPECT_EQ(grid->SelectedIndex(), 4);  // scrolling sideways keeps the current column
 }

@@ -256,6 +256,19 @@ TEST_F(Navigator, DeleteAsksFirstAndDeletesOnlyOnOk) {
     EXPECT_EQ(edits[0]->Text(), "SP2B");
 }
 
+// Deleting goes through the grid's routine: with no record there is nothing to ask about, even
+// when the deletion is called for in code while the button is disabled.
+TEST_F(Navigator, DeleteOnAnEmptyTableAsksNothingAndDeletesNothing) {
+    Start({});
+    ASSERT_FALSE(Enabled(nbDelete));
+    int clicks = 0;
+    nav->OnClick = [&](ui::TObject*, TNavigateBtn) { ++clicks; };
+    nav->BtnClick(nbDelete);
+    Run();
+    EXPECT_TRUE(errors.empty());  // neither the question nor an error
+    EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(Navigator, NineButtonsShareTheWidthAndEachKindHasItsOwnHint) {
     Start(kFive);
     nav->SetHints({"Pierwszy record", "Poprzedni record", "Następny record", "Ostatni record",
