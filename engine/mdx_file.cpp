@@ -16,8 +16,7 @@ constexpr size_t kCachedBlocks = 256;
 constexpr uint64_t kAllocationSlack = 64;
 
 [[noreturn]] void header_corrupt(const std::filesystem::path& path, const std::string& reason) {
-    throw EDBEngineError(ErrorCode::HeaderCorrupt, "Corrupt table/index header.",
-                         {reason, file_context(path)});
+    throw EDBEngineError(ErrorCode::HeaderCorrupt, {reason, file_context(path)});
 }
 }  // namespace
 
@@ -32,10 +31,10 @@ void MdxFile::read_headers() {
     if (file_.read_at(0, image.data(), image.size()) != image.size())
         header_corrupt(path_, "Index file is too short for its header.");
     auto decoded = decode_file_header(image);
-    if (auto* e = std::get_if<Error>(&decoded)) header_corrupt(path_, e->reason);
+    if (auto* e = std::get_if<DecodeError>(&decoded)) header_corrupt(path_, e->reason);
     FileHeader header = std::get<FileHeader>(decoded);
     auto entries = decode_tag_table(image, header);
-    if (auto* e = std::get_if<Error>(&entries)) header_corrupt(path_, e->reason);
+    if (auto* e = std::get_if<DecodeError>(&entries)) header_corrupt(path_, e->reason);
 
     std::vector<Tag> tags;
     for (auto& entry : std::get<std::vector<TagEntry>>(entries)) {
@@ -45,7 +44,7 @@ void MdxFile::read_headers() {
                                          tag.header_image.data(), tag.header_image.size());
         if (got < kPageSize) header_corrupt(path_, "Index tag " + entry.name + " is cut short.");
         auto th = decode_tag_header(tag.header_image, header.block_bytes);
-        if (auto* e = std::get_if<Error>(&th))
+        if (auto* e = std::get_if<DecodeError>(&th))
             header_corrupt(path_, "Index tag " + entry.name + ": " + e->reason);
         tag.header = std::get<TagHeader>(th);
         tag.entry = std::move(entry);
@@ -248,8 +247,7 @@ void MdxFile::announce_change() {
 
 void MdxFile::corrupt(const std::string& reason) {
     if (!damage_) damage_ = reason;
-    throw EDBEngineError(ErrorCode::IndexCorrupt, "Index is corrupt.",
-                         {reason, file_context(path_)});
+    throw EDBEngineError(ErrorCode::IndexCorrupt, {reason, file_context(path_)});
 }
 
 }  // namespace engine::mdx

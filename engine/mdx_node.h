@@ -77,6 +77,16 @@ struct Node {
     uint32_t child(size_t i) const { return i < items.size() ? items[i].pointer : right; }
 };
 
+// A node that holds more items than fit, cut in two, and the key the parent keeps for the
+// left half. A leaf's left half keeps the extra item and its greatest key goes up; an interior
+// node gives its middle item up: that item's child becomes the left half's right-most one.
+struct SplitNode {
+    Node left;
+    Node right;
+    std::string separator;
+};
+SplitNode split_node(Node node);
+
 Node decode_node(const NodeView& view);
 // A whole block image: unused bytes zero, so no stale items linger after the last one.
 std::string encode_node(const Node& node, const NodeGeometry& geometry);

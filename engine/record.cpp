@@ -59,9 +59,7 @@ bool Record::set(size_t field, const std::optional<std::string>& utf8) {
         return false;
     }
     cp1250::Encoded encoded = cp1250::from_utf8(*utf8, info.length);
-    if (encoded.invalid_utf8)
-        throw EDBEngineError(ErrorCode::InvalidText, "Text is not valid UTF-8.",
-                             {"Field: " + info.name});
+    if (encoded.invalid_utf8) throw EDBEngineError(ErrorCode::InvalidText, {"Field: " + info.name});
     if (!encoded.unencodable.empty())
         throw EDBEngineError(
             ErrorCode::CharacterNotInCodePage,

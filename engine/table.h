@@ -134,9 +134,6 @@ class Table {
         bool open_ = true;
     };
 
-    // Engine-internal access for cursors and the table tools.
-    detail::TableCore& core() { return *core_; }
-
   private:
     explicit Table(std::unique_ptr<detail::TableCore> core);
     std::unique_ptr<detail::TableCore> core_;

@@ -29,13 +29,11 @@ std::string trimmed(std::string_view s) {
     if (err == ENOENT) {
         std::error_code ec;
         if (!std::filesystem::is_directory(path.parent_path(), ec))
-            throw EDBEngineError(ErrorCode::FolderNotFound, "Directory does not exist.",
-                                 {file_context(path)});
-        throw EDBEngineError(ErrorCode::TableNotFound, "Table does not exist.",
-                             {file_context(path)});
+            throw EDBEngineError(ErrorCode::FolderNotFound, {file_context(path)});
+        throw EDBEngineError(ErrorCode::TableNotFound, {file_context(path)});
     }
     if (err == EACCES || err == EPERM)
-        throw EDBEngineError(ErrorCode::AccessDenied, "Permission denied.", {file_context(path)});
+        throw EDBEngineError(ErrorCode::AccessDenied, {file_context(path)});
     if (err == EISDIR)
         throw EDBEngineError(ErrorCode::TableNotFound, "Not a table file.", {file_context(path)});
     throw EDBEngineError(ErrorCode::ReadError,
@@ -106,13 +104,11 @@ void TableCore::read_header(OpenMode mode) {
     // counted here is in the file by now.
     const uint64_t size = dbf_.size();
     auto decoded = decode_dbf_header(bytes, size);
-    if (auto* e = std::get_if<DbfHeaderError>(&decoded))
-        throw EDBEngineError(ErrorCode::HeaderCorrupt, "Corrupt table/index header.",
-                             {e->reason, file_context(path_)});
+    if (auto* e = std::get_if<DecodeError>(&decoded))
+        throw EDBEngineError(ErrorCode::HeaderCorrupt, {e->reason, file_context(path_)});
     DbfHeader header = std::move(std::get<DbfHeader>(decoded));
     if (!is_cp1250_language_driver(header.language_driver)) {
         throw EDBEngineError(ErrorCode::LanguageDriverUnknown,
-                             "The table's language driver is not supported.",
                              {"Language driver: 0x" + base::ascii::hex_byte(header.language_driver),
                               file_context(path_)});
     }
@@ -121,7 +117,7 @@ void TableCore::read_header(OpenMode mode) {
         // The program refuses it; the tools look at it (check) or mend it (reindex).
         if (mode == OpenMode::Program)
             throw EDBEngineError(
-                ErrorCode::HeaderCorrupt, "Corrupt table/index header.",
+                ErrorCode::HeaderCorrupt,
                 {"The record count (" + std::to_string(header.record_count) +
                      ") is larger than the file holds (" + std::to_string(in_file) + ").",
                  file_context(path_)});
@@ -131,7 +127,7 @@ void TableCore::read_header(OpenMode mode) {
         (layout_->fields != header.fields || layout_->record_length != header.record_length ||
          header_.header_length != header.header_length))
         throw EDBEngineError(
-            ErrorCode::HeaderCorrupt, "Corrupt table/index header.",
+            ErrorCode::HeaderCorrupt,
             {"The table's structure changed while it was open.", file_context(path_)});
     if (!layout_)
         layout_ =
@@ -212,7 +208,7 @@ std::optional<size_t> TableCore::field_index(std::string_view name) const {
 void TableCore::require_record(uint32_t recno) {
     if (recno > count_) refresh_count();
     if (recno == 0 || recno > count_)
-        throw EDBEngineError(ErrorCode::RecordNotFound, "Record not found.",
+        throw EDBEngineError(ErrorCode::RecordNotFound,
                              {"Record number: " + std::to_string(recno), context()});
 }
 
@@ -220,7 +216,7 @@ Record TableCore::read(uint32_t recno) {
     require_record(recno);
     std::string bytes(header_.record_length, '\0');
     if (dbf_.read_at(header_.record_offset(recno), bytes.data(), bytes.size()) != bytes.size())
-        throw EDBEngineError(ErrorCode::RecordNotFound, "Record not found.",
+        throw EDBEngineError(ErrorCode::RecordNotFound,
                              {"Record number: " + std::to_string(recno), context()});
     return Record(layout_, std::move(bytes));
 }
@@ -253,8 +249,8 @@ void TableCore::reload_index() {
 }
 
 void TableCore::refresh_count() {
-    const uint32_t stored = get_u32(dbf_.read_exact(DbfHeader::kCountOffset, 4), 0);
-    count_ = std::min({stored, header_.records_in_file(dbf_.size()), locks::kMaxRecords});
+    const DbfRecords records = this->records();
+    count_ = std::min({records.stored_count(), records.records_in_file(), locks::kMaxRecords});
 }
 
 bool TableCore::entry_valid(const TagHandle& tag, uint32_t recno, std::string_view key) {
@@ -289,8 +285,7 @@ uint32_t TableCore::records_past_count() {
         const size_t got = dbf_.read_at(header_.record_offset(recno), chunk.data(), chunk.size());
         for (uint32_t i = 0; i < n; ++i) {
             if (size_t{i} * header_.record_length >= got) return found;
-            const char flag = chunk[size_t{i} * header_.record_length];
-            if (flag != ' ' && flag != '*') return found;
+            if (!DbfRecords::is_record_flag(chunk[size_t{i} * header_.record_length])) return found;
             ++found;
         }
         recno += n;
@@ -313,8 +308,7 @@ std::string TableCore::key_of(const TagHandle& tag, const Record& record) const 
 
 std::optional<Entry> TableCore::locate_case_insensitive(const TagHandle& tag, size_t field,
                                                         std::string_view utf8_text) {
-    if (field >= header_.fields.size())
-        throw EDBEngineError(ErrorCode::FieldNotFound, "Field not found.", {context()});
+    if (field >= header_.fields.size()) throw EDBEngineError(ErrorCode::FieldNotFound, {context()});
     const auto encoded = cp1250::from_utf8(utf8_text);
     const size_t width = header_.fields[field].length;
     // A text the code page cannot hold, or longer than the field, equals no value.

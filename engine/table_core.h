@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/dbf_header.h"
+#include "engine/dbf_records.h"
 #include "engine/file_io.h"
 #include "engine/locks.h"
 #include "engine/mdx_file.h"
@@ -88,6 +89,7 @@ class TableCore {
 
     // The table file (for the tools that rebuild the index).
     File& table_file() { return dbf_; }
+    DbfRecords records() { return DbfRecords(dbf_, header_); }
     // Whole records past the record count that start like records (' ' or '*'): the records of
     // an append cut short before it counted them. Counted up to the first that does not.
     uint32_t records_past_count();
@@ -111,6 +113,8 @@ class TableCore {
     void lock_for_write(uint32_t recno, locks::ByteLock& temporary_lock);
     locks::ByteLock lock_index();
     locks::ByteLock lock_append();
+    // The header byte, held while the count changes.
+    locks::ByteLock lock_header();
     void sync_table();
     void sync_index();
 
@@ -134,10 +138,9 @@ class TableCore {
     // key: the next writer inserts it when no live record holds the key.
     void complete_interrupted_append(uint32_t count, IndexUpdate& update);
     // Takes back an append whose index step failed: count and end-of-file as they were.
-    void undo_append(uint32_t recno, const std::string& header_bytes);
+    void undo_append(uint32_t recno, const std::string& count_field);
     // Re-reads the index headers (or the rebuilt file) and drops every cached block.
     void reload_index();
-    void write_count(uint32_t count);
     void check_unique(const TagHandle& tag, const std::string& key, uint32_t self);
     [[noreturn]] void key_violation(const TagHandle& tag, const std::string& key) const;
 

@@ -25,7 +25,7 @@ engine::Table open_for_writing(const std::filesystem::path& path) {
     if (const auto& reason = table.read_only_reason()) {
         // The engine refuses every write to such a table with these words; say them before
         // anything is tried.
-        throw engine::EDBEngineError(engine::ErrorCode::ReadOnlyTable, "Table is read only.",
+        throw engine::EDBEngineError(engine::ErrorCode::ReadOnlyTable,
                                      {*reason, engine::table_context(table.path())});
     }
     return table;

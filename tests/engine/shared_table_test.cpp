@@ -117,7 +117,9 @@ TEST_P(WhileAnotherHandleWrites, ReadsSeeTheFilesAsTheyAreNow) {
     // The cursor that stood still moves to the neighbour that is there now.
     IndexCursor reference = fresh.cursor(tag);
     ASSERT_TRUE(reference.seek(stood_on));
-    if (reference.entry() == stood_on) ASSERT_TRUE(reference.next());
+    if (reference.entry() == stood_on) {
+        ASSERT_TRUE(reference.next());
+    }
     ASSERT_TRUE(standing.next());
     EXPECT_EQ(standing.entry(), reference.entry());
 

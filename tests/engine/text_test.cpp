@@ -155,5 +155,48 @@ TEST(EngineErrorMessage, LinesAppearOnceWithoutTrailingBreakOrAsCode) {
     EXPECT_STREQ(bare.what(), "BDE error $2B0C");
 }
 
+// Throw sites name only the code: each code the engine raises has its one description, and an
+// error made from the code starts with it.
+TEST(EngineErrorMessage, EveryCodeHasItsDescription) {
+    for (ErrorCode code : {ErrorCode::ReadError,
+                           ErrorCode::WriteError,
+                           ErrorCode::TableFull,
+                           ErrorCode::HeaderCorrupt,
+                           ErrorCode::IndexCorrupt,
+                           ErrorCode::RecordCorrupt,
+                           ErrorCode::RecordNotFound,
+                           ErrorCode::TableNotFound,
+                           ErrorCode::FolderNotFound,
+                           ErrorCode::IndexNotFound,
+                           ErrorCode::FieldNotFound,
+                           ErrorCode::KeyViolation,
+                           ErrorCode::RecordLocked,
+                           ErrorCode::TableLocked,
+                           ErrorCode::IndexLocked,
+                           ErrorCode::LockFailed,
+                           ErrorCode::ReadOnlyTable,
+                           ErrorCode::AccessDenied,
+                           ErrorCode::TableExists,
+                           ErrorCode::IndexExists,
+                           ErrorCode::FileExists,
+                           ErrorCode::RecordDeleted,
+                           ErrorCode::NotSupported,
+                           ErrorCode::LanguageDriverUnknown,
+                           ErrorCode::CharacterNotInCodePage,
+                           ErrorCode::InvalidText,
+                           ErrorCode::InvalidArgument,
+                           ErrorCode::Interrupted,
+                           ErrorCode::RecordSizeMismatch,
+                           ErrorCode::InvalidDate,
+                           ErrorCode::BatchAlreadyOpen}) {
+        const std::string_view text = description_of(code);
+        EXPECT_TRUE(text.size() > 1 && text.back() == '.') << static_cast<int>(code);
+        const EDBEngineError error(code, {"Table: /x/sp.dbf"});
+        EXPECT_EQ(error.what(), std::string(text) + "\nTable: /x/sp.dbf");
+    }
+    EXPECT_EQ(description_of(ErrorCode::None), "");
+    EXPECT_EQ(description_of(ErrorCode::RecordLocked), "Record locked by another user.");
+}
+
 }  // namespace
 }  // namespace engine
