@@ -3,6 +3,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/ascii.h"
+
 #include "engine/byte_order.h"
 
 namespace engine {
@@ -14,8 +16,7 @@ bool valid_field_type(char type) {
 }
 
 std::string hex_byte(uint8_t value) {
-    static const char digits[] = "0123456789ABCDEF";
-    return std::string("0x") + digits[value >> 4] + digits[value & 15];
+    return "0x" + base::ascii::hex_byte(value);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "base/utf8.h"
+
 #include "engine/codepage1250.h"
 #include "engine/engine_error.h"
 
@@ -64,10 +66,8 @@ bool Record::set(size_t field, const std::optional<std::string>& utf8) {
             "Character not in the table's code page: '" + encoded.unencodable + "'.",
             {"Field: " + info.name});
     // Every character takes one byte in the field, so the text was cut when it has more
-    // characters (UTF-8 lead bytes) than the field has bytes.
-    size_t characters = 0;
-    for (char c : *utf8) characters += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
-    const bool cut = characters > info.length;
+    // characters than the field has bytes.
+    const bool cut = base::utf8::length(*utf8) > info.length;
     set_raw_field(field, encoded.bytes);
     return cut;
 }

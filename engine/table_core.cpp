@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "engine/byte_order.h"
 #include "engine/codepage1250.h"
 #include "engine/engine_error.h"
@@ -18,22 +19,10 @@ namespace engine::detail {
 
 namespace {
 
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string trimmed(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return std::string(s);
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 [[noreturn]] void throw_open_error(const std::filesystem::path& path, int err) {
@@ -60,7 +49,8 @@ std::optional<std::filesystem::path> find_production_index(const std::filesystem
     const auto dir = table.parent_path().empty() ? std::filesystem::path(".") : table.parent_path();
     std::vector<std::filesystem::path> matches;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (iequals(entry.path().filename().string(), wanted)) matches.push_back(entry.path());
+        if (base::ascii::iequals(entry.path().filename().string(), wanted))
+            matches.push_back(entry.path());
     }
     if (matches.empty()) return std::nullopt;
     // Several spellings in one folder cannot happen on the systems that write these files;
@@ -118,12 +108,9 @@ void TableCore::read_header(OpenMode mode) {
         throw EDBEngineError(ErrorCode::HeaderCorrupt, {e->reason, file_context(path_)});
     DbfHeader header = std::move(std::get<DbfHeader>(decoded));
     if (!is_cp1250_language_driver(header.language_driver)) {
-        static const char digits[] = "0123456789ABCDEF";
-        throw EDBEngineError(
-            ErrorCode::LanguageDriverUnknown,
-            {std::string("Language driver: 0x") + digits[header.language_driver >> 4] +
-                 digits[header.language_driver & 15],
-             file_context(path_)});
+        throw EDBEngineError(ErrorCode::LanguageDriverUnknown,
+                             {"Language driver: 0x" + base::ascii::hex_byte(header.language_driver),
+                              file_context(path_)});
     }
     const uint32_t in_file = header.records_in_file(size);
     if (header.record_count > in_file || header.record_count > locks::kMaxRecords) {
@@ -191,8 +178,8 @@ void TableCore::describe_tags() {
                             !tag.header.descending && field && header_.fields[*field].type == 'C' &&
                             header_.fields[*field].length == tag.header.key_length;
         if (usable) {
-            tags_.push_back(
-                {upper(tag.entry.name), *field, tag.header.key_length, tag.header.unique, slot});
+            tags_.push_back({base::ascii::to_upper(tag.entry.name), *field, tag.header.key_length,
+                             tag.header.unique, slot});
         } else if (!read_only_reason_) {
             read_only_reason_ = "Index tag " + tag.entry.name + " (key " + expression +
                                 ") cannot be kept up to date by this engine.";
@@ -208,13 +195,13 @@ std::string TableCore::context() const {
 
 std::optional<TagHandle> TableCore::find_tag(std::string_view name) const {
     for (const auto& tag : tags_)
-        if (iequals(tag.name, name)) return tag;
+        if (base::ascii::iequals(tag.name, name)) return tag;
     return std::nullopt;
 }
 
 std::optional<size_t> TableCore::field_index(std::string_view name) const {
     for (size_t i = 0; i < header_.fields.size(); ++i)
-        if (iequals(header_.fields[i].name, name)) return i;
+        if (base::ascii::iequals(header_.fields[i].name, name)) return i;
     return std::nullopt;
 }
 

@@ -3,8 +3,9 @@
 #include <unistd.h>
 #include <filesystem>
 
+#include "base/exception.h"
+#include "gfx/png.h"
 #include "platform/headless_backend.h"
-#include "ui/png.h"
 
 namespace platform {
 namespace {
@@ -73,7 +74,7 @@ TEST_F(HeadlessFixture, FirstShowingCentresLaterOnesKeepThePlace) {
     backend.move_window(main, {10, 20});
     backend.hide_window(main);
     backend.show_window(main);
-    EXPECT_EQ(backend.position(main), (Point{10, 20}));
+    EXPECT_EQ(backend.position(main), (gfx::Point{10, 20}));
 }
 
 TEST_F(HeadlessFixture, ModalBoxTakesInputAndHandsFocusBack) {
@@ -111,7 +112,7 @@ TEST_F(HeadlessFixture, KeepsTheLastFrameReadableAndSavable) {
             pixels[y * 8 + x] = static_cast<std::uint32_t>(0x010000 * x + y);
     }
     backend.present(main, {pixels.data(), 5, 3, 8});
-    const Frame* frame = backend.last_frame(main);
+    const gfx::Image* frame = backend.last_frame(main);
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->width, 5);
     ASSERT_EQ(frame->height, 3);
@@ -120,10 +121,10 @@ TEST_F(HeadlessFixture, KeepsTheLastFrameReadableAndSavable) {
 
     auto file = std::filesystem::temp_directory_path() /
                 ("headless-frame-" + std::to_string(getpid()) + ".png");
-    ui::save_png(frame->view(), file);
-    ui::Image loaded = ui::load_png(file);
+    gfx::save_png(frame->view(), file);
+    gfx::Image loaded = gfx::load_png(file);
     std::filesystem::remove(file);
-    EXPECT_EQ(ui::compare_images(loaded, ui::Image::copy_of(frame->view())).differing_pixels, 0);
+    EXPECT_EQ(gfx::compare_images(loaded, gfx::Image::copy_of(frame->view())).differing_pixels, 0);
 }
 
 TEST_F(HeadlessFixture, ClipboardTitleIconAndCursorAreKept) {
@@ -142,6 +143,13 @@ TEST_F(HeadlessFixture, ClipboardTitleIconAndCursorAreKept) {
 TEST_F(HeadlessFixture, UnknownWindowIsAClearError) {
     EXPECT_THROW(backend.show_window(main + 100), BackendError);
     EXPECT_THROW(backend.create_window({"", 0, 10}), BackendError);
+    try {
+        backend.hide_window(main + 100);
+        FAIL() << "hid a window that does not exist";
+    } catch (const base::Exception& e) {
+        // Reports name the class and where it was raised, as for every error of ours.
+        EXPECT_EQ(base::exception_class_name(e), "BackendError");
+    }
 }
 
 }  // namespace

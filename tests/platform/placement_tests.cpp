@@ -7,9 +7,9 @@ namespace {
 
 TEST(WindowPlacement, CentresOnTheDesktopAndNeverGoesNegative) {
     struct Case {
-        Size desktop;
-        Size window;
-        Point expected;
+        gfx::Size desktop;
+        gfx::Size window;
+        gfx::Point expected;
     };
     const Case cases[] = {
         {{1024, 768}, {631, 437}, {196, 165}},    // halves truncated: 196.5, 165.5
@@ -23,7 +23,7 @@ TEST(WindowPlacement, CentresOnTheDesktopAndNeverGoesNegative) {
         {{631, 437}, {631, 437}, {0, 0}},
     };
     for (const Case& c : cases) {
-        Point p = centred_position(c.desktop, c.window);
+        gfx::Point p = centred_position(c.desktop, c.window);
         EXPECT_EQ(p, c.expected) << "desktop " << c.desktop.width << "x" << c.desktop.height;
     }
 }

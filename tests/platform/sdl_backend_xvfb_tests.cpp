@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "gfx/png.h"
 #include "platform/sdl_backend.h"
-#include "ui/png.h"
 
 extern char** environ;
 
@@ -128,7 +128,7 @@ bool contains(const std::vector<Event>& events, const T& wanted) {
 
 TEST_F(SdlOnXvfb, ShowsPresentedFramesCentredOnTheScreen) {
     WindowId window = backend_->create_window({"ETERSPIS", 623, 410});
-    EXPECT_EQ(backend_->desktop_bounds(), (ScreenRect{0, 0, 1024, 768}));
+    EXPECT_EQ(backend_->desktop_bounds(), (gfx::Rect{0, 0, 1024, 768}));
     backend_->show_window(window);
 
     std::vector<std::uint32_t> frame(623 * 410, 0x336699);
@@ -136,7 +136,7 @@ TEST_F(SdlOnXvfb, ShowsPresentedFramesCentredOnTheScreen) {
         for (int x = 20; x < 30; ++x) frame[y * 623 + x] = 0xFF0000;
     }
     frame[409 * 623 + 622] = 0x00FF00;  // the last pixel: the frame is not cut short
-    PixelView view{frame.data(), 623, 410, 623};
+    gfx::PixelView view{frame.data(), 623, 410, 623};
     backend_->present(window, view);
     collect([&](const std::vector<Event>& events) {
         return std::any_of(events.begin(), events.end(),
@@ -145,12 +145,12 @@ TEST_F(SdlOnXvfb, ShowsPresentedFramesCentredOnTheScreen) {
     backend_->present(window, view);
 
     // No window manager, so no frame: the client area itself is centred.
-    Point origin = backend_->client_origin(window);
-    EXPECT_EQ(origin, (Point{(1024 - 623) / 2, (768 - 410) / 2}));
+    gfx::Point origin = backend_->client_origin(window);
+    EXPECT_EQ(origin, (gfx::Point{(1024 - 623) / 2, (768 - 410) / 2}));
 
     fs::path shot = fs::temp_directory_path() / ("xvfb-root-" + std::to_string(getpid()) + ".png");
     run("import -window root " + shot.string());
-    ui::Image screen = ui::load_png(shot);
+    gfx::Image screen = gfx::load_png(shot);
     fs::remove(shot);
     ASSERT_EQ(screen.width, 1024);
     EXPECT_EQ(screen.at(origin.x + 25, origin.y + 35), 0xFF0000u);
@@ -169,7 +169,7 @@ TEST_F(SdlOnXvfb, ShowsPresentedFramesCentredOnTheScreen) {
 TEST_F(SdlOnXvfb, KeysAndClicksArriveAsWindowsWouldReportThem) {
     WindowId window = backend_->create_window({"ETERSPIS", 623, 410});
     backend_->show_window(window);
-    Point origin = backend_->client_origin(window);
+    gfx::Point origin = backend_->client_origin(window);
     // Without a window manager the keyboard follows the pointer.
     run("xdotool mousemove " + std::to_string(origin.x + 200) + " " +
         std::to_string(origin.y + 128));
@@ -202,8 +202,8 @@ TEST_F(SdlOnXvfb, ModalBoxBlocksItsOwnerUntilItCloses) {
     WindowId box = backend_->create_window({"Confirm", 200, 100, WindowKind::Dialog});
     backend_->show_window(box);
     backend_->set_modal_for(box, main);
-    Point m = backend_->client_origin(main), b = backend_->client_origin(box);
-    auto click_at = [&](Point p) {
+    gfx::Point m = backend_->client_origin(main), b = backend_->client_origin(box);
+    auto click_at = [&](gfx::Point p) {
         run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
     };
     auto pressed_in = [](const std::vector<Event>& events, WindowId w) {

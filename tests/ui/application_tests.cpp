@@ -106,7 +106,7 @@ class FailingPaint : public ui::TControl {
     bool fail = false;
 
   protected:
-    void Paint(ui::Canvas&) override {
+    void Paint(gfx::Canvas&) override {
         if (fail) throw std::runtime_error("Cannot draw");
     }
 };

@@ -18,7 +18,7 @@ class EditMenu : public UiFixture {
     }
     // A right click on the edit, at a point of its own.
     void RightClick(int x = 20, int y = 10) {
-        const ui::Point p = edit->ClientToForm({x, y});
+        const gfx::Point p = edit->ClientToForm({x, y});
         backend.click(Win(), p.x, p.y, platform::MouseButton::Right);
         Run();
     }
@@ -106,25 +106,25 @@ TEST_F(EditMenu, CommandsActOnTheSelectionAndTheClipboard) {
 }
 
 TEST_F(EditMenu, OpensWhereClickedOrForTheKeysInTheEditsMiddle) {
-    const platform::Point origin = backend.client_origin(Win());
+    const gfx::Point origin = backend.client_origin(Win());
     other->SetFocus();
     Run();
     RightClick(30, 12);  // the press takes the focus first
     EXPECT_TRUE(edit->Focused());
     ASSERT_NE(Menu(), nullptr);
-    const ui::Point clicked = edit->ClientToForm({30, 12});
+    const gfx::Point clicked = edit->ClientToForm({30, 12});
     EXPECT_EQ(backend.position(Menu()->Handle()),
-              (platform::Point{origin.x + clicked.x, origin.y + clicked.y}));
+              (gfx::Point{origin.x + clicked.x, origin.y + clicked.y}));
     Key(platform::VK_ESCAPE);
 
-    const ui::Point middle = edit->ClientToForm({edit->Width() / 2, edit->Height() / 2});
+    const gfx::Point middle = edit->ClientToForm({edit->Width() / 2, edit->Height() / 2});
     for (auto [key, mods] : {std::pair{platform::VK_APPS, platform::KeyModifiers{}},
                              std::pair{platform::VK_F10, kShift}}) {
         SCOPED_TRACE(key);
         Key(key, mods);
         ASSERT_NE(Menu(), nullptr);
         EXPECT_EQ(backend.position(Menu()->Handle()),
-                  (platform::Point{origin.x + middle.x, origin.y + middle.y}));
+                  (gfx::Point{origin.x + middle.x, origin.y + middle.y}));
         Key(platform::VK_ESCAPE);
     }
     Key(platform::VK_F10);  // without Shift: no menu

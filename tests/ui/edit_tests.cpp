@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/edit.h"
 #include "ui/line_editor.h"
-#include "ui/utf8.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(LineEditor, WordMovesSkipAWordAndTheBlanksAfterIt) {
         e.set_text(c.text);
         e.set_caret(c.from, false);
         e.move(c.move, false);
-        EXPECT_EQ(e.caret(), c.to) << ui::utf8::encode(c.text) << " from " << c.from;
+        EXPECT_EQ(e.caret(), c.to) << base::utf8::encode(c.text) << " from " << c.from;
     }
 }
 
@@ -271,7 +271,7 @@ TEST_F(EditScripts, KeyboardEntrySelectsAllAndAClickPutsTheCaretWhereClicked) {
     Key(platform::VK_TAB);
     ASSERT_TRUE(other->Focused());
     // The text starts 3 pixels inside the edit (2-pixel frame, 1-pixel margin).
-    const int x = edit->Left() + 3 + ui::text_width(edit->Font(), "ABC");
+    const int x = edit->Left() + 3 + gfx::text_width(edit->Font(), "ABC");
     Click(x, edit->Top() + 10);
     ASSERT_TRUE(edit->Focused());
     EXPECT_EQ(edit->SelStart(), 3);
@@ -327,13 +327,13 @@ TEST_F(EditScripts, ChangeEventsFollowTheTextNotTheCalls) {
 
 TEST_F(EditScripts, ALongTextScrollsSoTheCaretStaysInTheBox) {
     edit->SetBounds(10, 10, 60, 21);
-    edit->SetColor(ui::clLime);  // the inverted caret over lime is magenta, found nowhere else
+    edit->SetColor(gfx::clLime);  // the inverted caret over lime is magenta, found nowhere else
     Show();
     Type("SP9ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     auto caret_columns = [&] {
         std::vector<int> xs;
         for (int x = 0; x < edit->Width(); ++x)
-            if (Pixel(edit->Left() + x, edit->Top() + 8) == ui::clFuchsia) xs.push_back(x);
+            if (Pixel(edit->Left() + x, edit->Top() + 8) == gfx::clFuchsia) xs.push_back(x);
         return xs;
     };
     std::vector<int> at_end = caret_columns();

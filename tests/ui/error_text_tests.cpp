@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/utf8.h"
 #include "ui/errors.h"
-#include "ui/utf8.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ TEST(ErrorText, StartupTextShowsOffsetInUpperCaseHexAndIsCutTo1023Characters) {
     std::string polish;
     for (int i = 0; i < 1000; ++i) polish += "ż";
     const std::string cut_polish = ui::startup_error_text("E", {"m", 0}, polish);
-    EXPECT_EQ(ui::utf8::length(cut_polish), ui::kStartupErrorTextLimit);
-    EXPECT_EQ(ui::utf8::decode(cut_polish).back(), U'ż');
+    EXPECT_EQ(base::utf8::length(cut_polish), ui::kStartupErrorTextLimit);
+    EXPECT_EQ(base::utf8::decode(cut_polish).back(), U'ż');
 }
 
 class TableMissing : public base::Exception {

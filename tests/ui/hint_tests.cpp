@@ -52,22 +52,22 @@ TEST_F(Hints, AppearAfterThePauseAndGoAfterTheHidePause) {
 
 TEST_F(Hints, HintIsAYellowFramedPopupBelowThePointer) {
     Show();
-    const platform::Point origin = backend.client_origin(Win());
+    const gfx::Point origin = backend.client_origin(Win());
     Rest(10, 10, 500);
     const platform::WindowId popup = app.HintWindowHandle();
     ASSERT_NE(popup, platform::kNoWindow);
     EXPECT_TRUE(backend.visible(popup));
     EXPECT_NE(backend.focused_window(), popup);  // it never takes the keyboard
-    const platform::Point at = backend.position(popup);
+    const gfx::Point at = backend.position(popup);
     EXPECT_EQ(at.x, origin.x + 10);
     EXPECT_GT(at.y, origin.y + 10);
     EXPECT_LT(at.y, origin.y + 40);
-    const platform::Frame* frame = backend.last_frame(popup);
+    const gfx::Image* frame = backend.last_frame(popup);
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->at(0, 0), ui::clWindowFrame);
-    EXPECT_EQ(frame->at(frame->width - 1, frame->height - 1), ui::clWindowFrame);
-    EXPECT_EQ(frame->at(1, 1), ui::clInfoBk);
-    EXPECT_GE(frame->width, ui::text_width(ui::TFont{}, "Pierwszy record"));
+    EXPECT_EQ(frame->at(0, 0), gfx::clWindowFrame);
+    EXPECT_EQ(frame->at(frame->width - 1, frame->height - 1), gfx::clWindowFrame);
+    EXPECT_EQ(frame->at(1, 1), gfx::clInfoBk);
+    EXPECT_GE(frame->width, gfx::text_width(ui::TFont{}, "Pierwszy record"));
 }
 
 TEST_F(Hints, ShortPartOfTheHintIsShownAndLeavingOrPressingHidesIt) {

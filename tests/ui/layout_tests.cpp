@@ -11,7 +11,7 @@ namespace {
 
 using ui_test::UiFixture;
 
-ui::Rect BoundsOf(const ui::TControl* c) {
+gfx::Rect BoundsOf(const ui::TControl* c) {
     return c->BoundsRect();
 }
 
@@ -32,25 +32,25 @@ class Layout : public UiFixture {
 };
 
 TEST_F(Layout, AlignedPanelsShareTheClientAreaAndUnalignedOnesKeepTheirPlace) {
-    EXPECT_EQ(BoundsOf(top), (ui::Rect{0, 0, 623, 33}));
-    EXPECT_EQ(BoundsOf(bottom), (ui::Rect{0, 393, 623, 17}));
-    EXPECT_EQ(BoundsOf(client), (ui::Rect{0, 33, 623, 360}));
-    EXPECT_EQ(BoundsOf(strip), (ui::Rect{7, 224, 609, 41}));
+    EXPECT_EQ(BoundsOf(top), (gfx::Rect{0, 0, 623, 33}));
+    EXPECT_EQ(BoundsOf(bottom), (gfx::Rect{0, 393, 623, 17}));
+    EXPECT_EQ(BoundsOf(client), (gfx::Rect{0, 33, 623, 360}));
+    EXPECT_EQ(BoundsOf(strip), (gfx::Rect{7, 224, 609, 41}));
 
     // Another client size (a system with other frame metrics): only the client panel changes.
     form->SetClientSize(623, 400);
-    EXPECT_EQ(BoundsOf(bottom), (ui::Rect{0, 383, 623, 17}));
-    EXPECT_EQ(BoundsOf(client), (ui::Rect{0, 33, 623, 350}));
-    EXPECT_EQ(BoundsOf(strip), (ui::Rect{7, 224, 609, 41}));
+    EXPECT_EQ(BoundsOf(bottom), (gfx::Rect{0, 383, 623, 17}));
+    EXPECT_EQ(BoundsOf(client), (gfx::Rect{0, 33, 623, 350}));
+    EXPECT_EQ(BoundsOf(strip), (gfx::Rect{7, 224, 609, 41}));
 
     // A hidden aligned panel gives its room away.
     top->Hide();
-    EXPECT_EQ(BoundsOf(client), (ui::Rect{0, 0, 623, 383}));
+    EXPECT_EQ(BoundsOf(client), (gfx::Rect{0, 0, 623, 383}));
 }
 
 TEST_F(Layout, TheFormsWindowTakesTheClientSizeAndItsCaption) {
     form->SetCaption("ETERSPIS");
-    EXPECT_EQ(backend.client_size(Win()), (platform::Size{623, 410}));
+    EXPECT_EQ(backend.client_size(Win()), (gfx::Size{623, 410}));
     EXPECT_EQ(backend.title(Win()), "ETERSPIS");
     EXPECT_FALSE(backend.visible(Win()));
     form->Show();  // as a control: the window shows
@@ -58,9 +58,9 @@ TEST_F(Layout, TheFormsWindowTakesTheClientSizeAndItsCaption) {
     EXPECT_TRUE(form->IsShown());
     form->SetClientSize(600, 400);
     Run();
-    EXPECT_EQ(backend.client_size(Win()), (platform::Size{600, 400}));
+    EXPECT_EQ(backend.client_size(Win()), (gfx::Size{600, 400}));
     EXPECT_TRUE(backend.visible(Win()));
-    const platform::Frame* frame = backend.last_frame(Win());
+    const gfx::Image* frame = backend.last_frame(Win());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->width, 600);
     EXPECT_EQ(frame->height, 400);
@@ -69,11 +69,11 @@ TEST_F(Layout, TheFormsWindowTakesTheClientSizeAndItsCaption) {
 TEST_F(Layout, PanelsKeepBevelsAndBorderOutOfTheAlignedArea) {
     auto* inner = Add<ui::TPanel>(strip, 0, 0, 10, 10);
     inner->SetAlign(ui::alClient);
-    EXPECT_EQ(BoundsOf(inner), (ui::Rect{1, 1, 607, 39}));
+    EXPECT_EQ(BoundsOf(inner), (gfx::Rect{1, 1, 607, 39}));
     strip->SetBevelInner(ui::bvLowered);
     strip->SetBevelWidth(2);
     strip->SetBorderWidth(3);
-    EXPECT_EQ(BoundsOf(inner), (ui::Rect{7, 7, 595, 27}));
+    EXPECT_EQ(BoundsOf(inner), (gfx::Rect{7, 7, 595, 27}));
 }
 
 TEST_F(Layout, LabelsSizeThemselvesToTheirCaptionsAsTheDesignMeasuredThem) {
@@ -130,7 +130,7 @@ TEST_F(Layout, ScalingMovesAndSizesInProportionAndScalesOwnFontsOnly) {
     label->SetFont(own);
     strip->ScaleBy(16, 13);
     // 7*16/13 = 8.6, 224*16/13 = 275.7, (7+609)*16/13 = 758.2, (224+41)*16/13 = 326.2
-    EXPECT_EQ(BoundsOf(strip), (ui::Rect{9, 276, 749, 50}));
+    EXPECT_EQ(BoundsOf(strip), (gfx::Rect{9, 276, 749, 50}));
     EXPECT_EQ(label->Font().height, -16);
     EXPECT_EQ(edit->Font().height, -11);  // the parent's font, which scaling leaves to its owner
     EXPECT_EQ(edit->Left(), 177);         // 144*16/13 = 177.2
@@ -155,7 +155,7 @@ TEST(FormScaling, AFormWhoseFontMeasuresOtherThanTheDesignIsScaledWhenMade) {
     platform::HeadlessBackend backend;
     ui::TApplication app(backend, "eterspis");
     auto* form = app.CreateForm<LargerTextForm>();
-    EXPECT_EQ(form->panel->BoundsRect(), (ui::Rect{16, 32, 160, 16}));
+    EXPECT_EQ(form->panel->BoundsRect(), (gfx::Rect{16, 32, 160, 16}));
     EXPECT_EQ(form->Font().height, -16);
     auto* plain = app.CreateForm<ui::TForm>();  // measured 13: left alone
     EXPECT_EQ(plain->Font().height, -11);
@@ -166,7 +166,7 @@ TEST_F(Layout, EditHeightFollowsItsFontLineHeightPlusEight) {
     ui::TFont font;
     font.height = -13;
     edit->SetFont(font);
-    EXPECT_EQ(edit->Height(), ui::text_height(font) + 8);
+    EXPECT_EQ(edit->Height(), gfx::text_height(font) + 8);
     edit->SetParentFont(true);
     EXPECT_EQ(edit->Height(), 21);  // the window font's line of 13
 }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/utf8.h"
-
 namespace {
 
 TEST(LetterCase, PolishLettersChangeCaseBothWays) {
@@ -29,18 +27,6 @@ TEST(LetterCase, EveryLatinLetterRoundTripsAndComparesEqualAcrossCase) {
     }
     EXPECT_FALSE(ui::same_letter(U'z', U'ż'));
     EXPECT_FALSE(ui::same_letter(U'Z', U'Ź'));
-}
-
-TEST(Utf8, MalformedBytesDecodeToReplacementAndValidTextRoundTrips) {
-    const std::string text = "Znajdź znak ĄĘ €𝄞";
-    EXPECT_EQ(ui::utf8::encode(ui::utf8::decode(text)), text);
-    EXPECT_EQ(ui::utf8::length(text), 17u);
-    EXPECT_EQ(ui::utf8::prefix(text, 6), "Znajdź");
-
-    const std::string bad =
-        "a\xC5"
-        "b\xFF\xC0\xAF";
-    EXPECT_EQ(ui::utf8::decode(bad), (std::u32string{U'a', 0xFFFD, U'b', 0xFFFD, 0xFFFD, 0xFFFD}));
 }
 
 }  // namespace

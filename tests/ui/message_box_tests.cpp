@@ -56,8 +56,8 @@ class MessageBoxes : public UiFixture {
     ui::TModalResult result = ui::mrNone;
     ui::TMessageForm* seen = nullptr;
     platform::WindowId owner_while_open = platform::kNoWindow;
-    platform::Point box_position;
-    platform::Size box_size;
+    gfx::Point box_position;
+    gfx::Size box_size;
 };
 
 TEST_F(MessageBoxes, ConfirmBoxAnswersByKeyMouseAndCloseBox) {
@@ -113,7 +113,7 @@ TEST_F(MessageBoxes, ShowsCaptionTextIconAndButtonsCentredOnTheDesktopOverItsOwn
     });
     EXPECT_EQ(captions, (std::vector<std::string>{"OK", "Cancel"}));
     EXPECT_EQ(owner_while_open, Win());
-    const platform::ScreenRect desk = backend.desktop_bounds();
+    const gfx::Rect desk = backend.desktop_bounds();
     EXPECT_EQ(box_position.x, (desk.width - box_size.width) / 2);
     EXPECT_EQ(box_position.y, (desk.height - box_size.height) / 2);
 }

@@ -32,7 +32,7 @@ class Clicks : public UiFixture {
         button->OnClick = [this](ui::TObject*) { log += "button;"; };
     }
     // Form coordinates of a point inside a control.
-    ui::Point At(const ui::TControl* c, int dx = 3, int dy = 3) const {
+    gfx::Point At(const ui::TControl* c, int dx = 3, int dy = 3) const {
         return c->ClientToForm({dx, dy});
     }
 
@@ -59,7 +59,7 @@ TEST_F(Clicks, LabelsAndBevelsCatchClicksSoOnlyTheBareSurfaceReachesThePanel) {
 TEST_F(Clicks, SpeedButtonClicksOnlyWhenReleasedOverIt) {
     struct Case {
         const char* what;
-        std::vector<ui::Point> path;  // pressed at the first point, released at the last
+        std::vector<gfx::Point> path;  // pressed at the first point, released at the last
         bool clicks;
     };
     const Case cases[] = {

@@ -34,15 +34,15 @@ class PopupMenu : public UiFixture {
     }
     // Opens the menu at a point of the form.
     void Open(int x = 50, int y = 60) {
-        const platform::Point origin = backend.client_origin(Win());
+        const gfx::Point origin = backend.client_origin(Win());
         menu->Popup({origin.x + x, origin.y + y}, form);
         Run();
         ASSERT_NE(Menu(), nullptr);
     }
     platform::WindowId MenuWin() const { return Menu()->Handle(); }
     // A point of an item, in the menu window's coordinates.
-    ui::Point On(int item) const {
-        const ui::Rect r = Menu()->ItemRect(item);
+    gfx::Point On(int item) const {
+        const gfx::Rect r = Menu()->ItemRect(item);
         return {r.left + r.width / 2, r.top + r.height / 2};
     }
 
@@ -54,22 +54,22 @@ class PopupMenu : public UiFixture {
 
 TEST_F(PopupMenu, OpensAtThePointWithoutTakingTheKeyboard) {
     Open(50, 60);
-    const platform::Point origin = backend.client_origin(Win());
+    const gfx::Point origin = backend.client_origin(Win());
     EXPECT_TRUE(backend.visible(MenuWin()));
     EXPECT_EQ(backend.kind(MenuWin()), platform::WindowKind::Menu);
-    EXPECT_EQ(backend.position(MenuWin()), (platform::Point{origin.x + 50, origin.y + 60}));
+    EXPECT_EQ(backend.position(MenuWin()), (gfx::Point{origin.x + 50, origin.y + 60}));
     EXPECT_EQ(backend.focused_window(), Win());
     EXPECT_EQ(MenuText(), "Open|-|~Greyed|Save|Send|Sort");
     EXPECT_TRUE(menu->IsOpen());
 }
 
 TEST_F(PopupMenu, NearTheDesktopsEdgeItOpensLeftOfAndAboveThePoint) {
-    const platform::Point origin = backend.client_origin(Win());
+    const gfx::Point origin = backend.client_origin(Win());
     menu->Popup({1020, 760}, form);
     Run();
     ASSERT_NE(Menu(), nullptr);
     EXPECT_EQ(backend.position(MenuWin()),
-              (platform::Point{1020 - Menu()->Width(), 760 - Menu()->Height()}));
+              (gfx::Point{1020 - Menu()->Width(), 760 - Menu()->Height()}));
     EXPECT_LT(origin.x, 1020);
 }
 
@@ -191,26 +191,26 @@ TEST_F(PopupMenu, DestroyingItsOwnerClosesIt) {
 TEST_F(PopupMenu, LooksLikeAClassicMenu) {
     Open();
     Key(platform::VK_DOWN);
-    const platform::Frame* frame = backend.last_frame(MenuWin());
+    const gfx::Image* frame = backend.last_frame(MenuWin());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->width, Menu()->Width());
-    EXPECT_EQ(frame->at(0, 0), ui::cl3DLight);
-    EXPECT_EQ(frame->at(1, 1), ui::clBtnHighlight);
-    EXPECT_EQ(frame->at(frame->width - 1, frame->height - 1), ui::cl3DDkShadow);
-    auto count = [&](int item, ui::Color colour) {
-        const ui::Rect r = Menu()->ItemRect(item);
+    EXPECT_EQ(frame->at(0, 0), gfx::cl3DLight);
+    EXPECT_EQ(frame->at(1, 1), gfx::clBtnHighlight);
+    EXPECT_EQ(frame->at(frame->width - 1, frame->height - 1), gfx::cl3DDkShadow);
+    auto count = [&](int item, gfx::Color colour) {
+        const gfx::Rect r = Menu()->ItemRect(item);
         int n = 0;
         for (int y = r.top; y < r.bottom(); ++y)
             for (int x = r.left; x < r.right(); ++x) n += frame->at(x, y) == colour;
         return n;
     };
-    const ui::Rect open = Menu()->ItemRect(0);
-    EXPECT_GT(count(0, ui::clHighlight), open.width * open.height / 2);
-    EXPECT_GT(count(0, ui::clHighlightText), 10);
-    EXPECT_GT(count(2, ui::clBtnShadow), 10);  // the disabled text and its light copy
-    EXPECT_GT(count(2, ui::clBtnHighlight), 10);
-    EXPECT_EQ(count(3, ui::clBtnShadow), 0);
-    EXPECT_GT(count(3, ui::clWindowText), 10);
+    const gfx::Rect open = Menu()->ItemRect(0);
+    EXPECT_GT(count(0, gfx::clHighlight), open.width * open.height / 2);
+    EXPECT_GT(count(0, gfx::clHighlightText), 10);
+    EXPECT_GT(count(2, gfx::clBtnShadow), 10);  // the disabled text and its light copy
+    EXPECT_GT(count(2, gfx::clBtnHighlight), 10);
+    EXPECT_EQ(count(3, gfx::clBtnShadow), 0);
+    EXPECT_GT(count(3, gfx::clWindowText), 10);
 }
 
 }  // namespace

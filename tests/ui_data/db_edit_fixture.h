@@ -47,11 +47,11 @@ class RecordViewFixture : public ::testing::Test {
         Run();
     }
     // A point of a control, in form coordinates.
-    ui::Point At(const ui::TControl& control, int x, int y) const {
+    gfx::Point At(const ui::TControl& control, int x, int y) const {
         return control.ClientToForm({x, y});
     }
     void ClickAt(const ui::TControl& control, int x, int y) {
-        const ui::Point p = At(control, x, y);
+        const gfx::Point p = At(control, x, y);
         backend.click(Win(), p.x, p.y);
         Run();
     }

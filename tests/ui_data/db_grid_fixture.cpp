@@ -15,8 +15,8 @@ void GridTest::StartOn(const std::filesystem::path& table_path) {
     grid->SetParent(form);
     grid->SetBounds(7, 40, 609, 120);
     grid->SetBorderStyle(ui::data::bsNone);
-    grid->SetColor(ui::clBlack);
-    grid->SetFont({"MS Sans Serif", -11, {}, ui::DEFAULT_CHARSET, ui::clLime});
+    grid->SetColor(gfx::clBlack);
+    grid->SetFont({"MS Sans Serif", -11, {}, gfx::DEFAULT_CHARSET, gfx::clLime});
     grid->SetDataSource(&source);
     edit = new ui::TEdit(form);
     edit->SetParent(form);
@@ -43,17 +43,17 @@ void GridTest::Key(platform::VirtualKey key, platform::KeyModifiers mods) {
     Run();
 }
 
-void GridTest::Click(ui::Point p, int clicks) {
-    const ui::Point at = grid->ClientToForm(p);
+void GridTest::Click(gfx::Point p, int clicks) {
+    const gfx::Point at = grid->ClientToForm(p);
     backend.mouse_move(form->Handle(), at.x, at.y);
     backend.mouse_down(form->Handle(), at.x, at.y, platform::MouseButton::Left, {}, clicks);
     backend.mouse_up(form->Handle(), at.x, at.y);
     Run();
 }
 
-void GridTest::Drag(ui::Point from, ui::Point to) {
-    const ui::Point a = grid->ClientToForm(from);
-    const ui::Point b = grid->ClientToForm(to);
+void GridTest::Drag(gfx::Point from, gfx::Point to) {
+    const gfx::Point a = grid->ClientToForm(from);
+    const gfx::Point b = grid->ClientToForm(to);
     backend.mouse_move(form->Handle(), a.x, a.y);
     backend.mouse_down(form->Handle(), a.x, a.y);
     backend.mouse_move(form->Handle(), (a.x + b.x) / 2, (a.y + b.y) / 2, {.left = true});
@@ -92,11 +92,11 @@ std::string GridTest::FieldOrder() const {
     return out;
 }
 
-ui::Color GridTest::Pixel(int x, int y) {
+gfx::Color GridTest::Pixel(int x, int y) {
     form->Repaint();
-    const platform::Frame* frame = backend.last_frame(form->Handle());
+    const gfx::Image* frame = backend.last_frame(form->Handle());
     EXPECT_NE(frame, nullptr);
-    const ui::Point at = grid->ClientToForm({x, y});
+    const gfx::Point at = grid->ClientToForm({x, y});
     return frame ? (frame->at(at.x, at.y) & 0xFFFFFF) : 0xDEADBEEF;
 }
 

@@ -32,10 +32,14 @@ class GridTest : public ::testing::Test {
     void Run() { app.ProcessMessages(); }
     void Key(platform::VirtualKey key, platform::KeyModifiers mods = {});
     // Points are in the grid's own coordinates.
-    void Click(ui::Point p, int clicks = 1);
-    void Drag(ui::Point from, ui::Point to);
-    ui::Point Centre(const ui::Rect& r) const {
+    void Click(gfx::Point p, int clicks = 1);
+    void Drag(gfx::Point from, gfx::Point to);
+    gfx::Point Centre(const gfx::Rect& r) const {
         return {r.left + r.width / 2, r.top + r.height / 2};
+    }
+    // Where a part of one of the grid's scroll bars stands, in the grid's coordinates.
+    gfx::Rect BarPart(const ui::data::GridScrollBar& bar, ui::data::ScrollBarPart part) const {
+        return bar.PartRect(part).offset(bar.Left(), bar.Top());
     }
     // The next message box is answered with this key; its text is kept in box_text.
     void AnswerBoxWith(platform::VirtualKey key);
@@ -46,7 +50,7 @@ class GridTest : public ::testing::Test {
     std::string Rows() const;
     std::string FieldOrder() const;
     // A pixel of a frame drawn anew, in the grid's coordinates.
-    ui::Color Pixel(int x, int y);
+    gfx::Color Pixel(int x, int y);
 
     station::testing::TempDir dir;
     platform::HeadlessBackend backend;

@@ -36,14 +36,14 @@ TEST_F(GridTest, PressBesideAnUntouchedNewRecordMovesToTheStationPressed) {
     Start(eight());
     struct Case {
         const char* what;
-        ui::Point at;
+        gfx::Point at;
         const char* current;
     } cases[] = {
         {"the row just below", Centre(grid->DataCellRect(0, 3)), "SP3C"},
         {"two rows below", Centre(grid->DataCellRect(0, 4)), "SP4D"},
         {"above", Centre(grid->DataCellRect(0, 0)), "SP1A"},
         {"the bar's down arrow: the station below the bottom row",
-         Centre(grid->VerticalScrollBar().PartRect(ScrollBarPart::HighArrow)), "SP5E"},
+         Centre(BarPart(grid->VerticalScrollBar(), ScrollBarPart::HighArrow)), "SP5E"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,13 +82,13 @@ TEST_F(GridTest, PressBesideTheCellsOnlyTakesTheFocus) {
     Start(eight());
     struct Case {
         const char* what;
-        ui::Point at;
+        gfx::Point at;
     } cases[] = {
         {"right of the last column",
          {grid->DataCellRect(4, 3).right() + 4, grid->DataCellRect(4, 3).top + 5}},
         {"the corner cell", Centre(grid->IndicatorCellRect(-1))},
     };
-    ASSERT_LT(cases[0].at.x, grid->VerticalScrollBar().Area().left);
+    ASSERT_LT(cases[0].at.x, grid->VerticalScrollBar().BoundsRect().left);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Key(platform::VK_RIGHT);
@@ -127,7 +127,7 @@ TEST_F(GridTest, DraggingATitleBorderResizesTheColumn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const ui::Rect title = grid->TitleCellRect(1);
+        const gfx::Rect title = grid->TitleCellRect(1);
         const int before = grid->ColumnWidth(1);
         Drag({title.right(), title.top + 5}, {title.left + c.release_from_left, title.top + 5});
         EXPECT_EQ(grid->ColumnWidth(1), c.changes ? c.release_from_left : before);
@@ -138,7 +138,7 @@ TEST_F(GridTest, DraggingATitleBorderResizesTheColumn) {
 TEST_F(GridTest, DraggingATitleMovesTheColumnAndTheFieldOrder) {
     Start(eight());
     Key(platform::VK_RIGHT);  // ADRES is current
-    const ui::Rect znak = grid->TitleCellRect(0);
+    const gfx::Rect znak = grid->TitleCellRect(0);
     Drag(Centre(znak), Centre(znak));  // no move: nothing changes
     EXPECT_EQ(FieldOrder(), "ZNAK ADRES IMIE LOK WOJ");
 
@@ -189,7 +189,7 @@ TEST_F(GridTest, ScrollBarArrowsAndPagesMoveTheCursor) {
     Run();
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);
-        Click(Centre(grid->VerticalScrollBar().PartRect(s.part)));
+        Click(Centre(BarPart(grid->VerticalScrollBar(), s.part)));
         EXPECT_EQ(Rows(), s.rows);
         EXPECT_TRUE(grid->Focused());
     }
@@ -198,8 +198,8 @@ TEST_F(GridTest, ScrollBarArrowsAndPagesMoveTheCursor) {
 TEST_F(GridTest, ThumbActsOnlyWhenLetGo) {
     Start(eight());
     const auto& bar = grid->VerticalScrollBar();
-    const ui::Point thumb = grid->ClientToForm(Centre(bar.PartRect(ScrollBarPart::Thumb)));
-    const ui::Point bottom = grid->ClientToForm({thumb.x, bar.Area().bottom() - 1});
+    const gfx::Point thumb = grid->ClientToForm(Centre(BarPart(bar, ScrollBarPart::Thumb)));
+    const gfx::Point bottom = grid->ClientToForm({thumb.x, bar.BoundsRect().bottom() - 1});
     backend.mouse_move(form->Handle(), thumb.x, thumb.y);
     backend.mouse_down(form->Handle(), thumb.x, thumb.y);
     backend.mouse_move(form->Handle(), bottom.x, bottom.y - 40, {.left = true});
@@ -221,11 +221,11 @@ TEST_F(GridTest, ThumbActsOnlyWhenLetGo) {
         {3, "SP4D SP5E SP6F SP7G [SP8H]"},  // a page down
         {0, "[SP1A] SP2B SP3C SP4D SP5E"}, {4, "SP4D SP5E SP6F SP7G [SP8H]"},
     };
-    const ui::Rect area = bar.Area();
+    const gfx::Rect area = bar.BoundsRect();
     const int room = area.height - 3 * ui::data::GridScrollBar::kSize;  // the thumb's travel
     for (const auto& c : cases) {
         SCOPED_TRACE(c.place);
-        const ui::Point from = Centre(bar.PartRect(ScrollBarPart::Thumb));
+        const gfx::Point from = Centre(BarPart(bar, ScrollBarPart::Thumb));
         const int to = area.top + ui::data::GridScrollBar::kSize + c.place * room / 4 +
                        ui::data::GridScrollBar::kSize / 2;
         Drag(from, {from.x, to});
@@ -243,16 +243,16 @@ std::vector<Station> twenty() {
 // letting go acts no more.
 TEST_F(GridTest, HoldingABarArrowRepeatsWhileThePointerIsOnIt) {
     Start(twenty());
-    const ui::Point arrow =
-        grid->ClientToForm(Centre(grid->VerticalScrollBar().PartRect(ScrollBarPart::HighArrow)));
-    const ui::Point off = grid->ClientToForm({100, 60});
+    const gfx::Point arrow =
+        grid->ClientToForm(Centre(BarPart(grid->VerticalScrollBar(), ScrollBarPart::HighArrow)));
+    const gfx::Point off = grid->ClientToForm({100, 60});
     backend.mouse_move(form->Handle(), arrow.x, arrow.y);
     backend.mouse_down(form->Handle(), arrow.x, arrow.y);
     Run();
     EXPECT_EQ(Current(), "SP06");  // the record below the bottom row
     const struct {
         const char* what;
-        ui::Point pointer;
+        gfx::Point pointer;
         int wait_ms;
         const char* current;
     } steps[] = {
@@ -287,10 +287,11 @@ TEST_F(GridTest, HoldingAPageAreaRepeatsUntilTheThumbReachesThePointer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Reopen(twenty());
-        const ui::Rect area = grid->VerticalScrollBar().Area();
-        const ui::Point at{Centre(area).x, area.bottom() - c.from_bottom};
-        ASSERT_EQ(grid->VerticalScrollBar().HitTest(at.x, at.y), ScrollBarPart::HighPage);
-        const ui::Point p = grid->ClientToForm(at);
+        const gfx::Rect area = grid->VerticalScrollBar().BoundsRect();
+        const gfx::Point at{Centre(area).x, area.bottom() - c.from_bottom};
+        ASSERT_EQ(grid->VerticalScrollBar().PartAt(at.x - area.left, at.y - area.top),
+                  ScrollBarPart::HighPage);
+        const gfx::Point p = grid->ClientToForm(at);
         backend.mouse_move(form->Handle(), p.x, p.y);
         backend.mouse_down(form->Handle(), p.x, p.y);
         Run();
@@ -309,8 +310,8 @@ TEST_F(GridTest, HoldingAPageAreaRepeatsUntilTheThumbReachesThePointer) {
 // into the grid and moves the cursor as the bar's own parts do.
 TEST_F(GridTest, TheVerticalBarsShortcutMenuMovesTheCursor) {
     Start(twenty());
-    const ui::Rect area = grid->VerticalScrollBar().Area();
-    const ui::Point middle{Centre(area).x, Centre(area).y};
+    const gfx::Rect area = grid->VerticalScrollBar().BoundsRect();
+    const gfx::Point middle{Centre(area).x, Centre(area).y};
     struct Case {
         const char* what;
         const char* command;
@@ -332,7 +333,7 @@ TEST_F(GridTest, TheVerticalBarsShortcutMenuMovesTheCursor) {
         ASSERT_TRUE(table.Locate("ZNAK", "SP10", 0));  // the window: SP08 .. SP12
         edit->SetFocus();
         Run();
-        const ui::Point p = grid->ClientToForm({middle.x, c.y});
+        const gfx::Point p = grid->ClientToForm({middle.x, c.y});
         backend.mouse_move(form->Handle(), p.x, p.y);
         backend.click(form->Handle(), p.x, p.y, platform::MouseButton::Right);
         Run();
@@ -342,7 +343,7 @@ TEST_F(GridTest, TheVerticalBarsShortcutMenuMovesTheCursor) {
         const auto* menu = dynamic_cast<ui::TPopupMenuWindow*>(app.MenuForm());
         int index = 0;
         while (menu->Items()[index].Caption != c.command) ++index;
-        const ui::Rect item = menu->ItemRect(index);
+        const gfx::Rect item = menu->ItemRect(index);
         backend.click(menu->Handle(), item.left + 5, item.top + 5);
         Run();
         EXPECT_EQ(ui_test::MenuText(app), "(closed)");
@@ -364,7 +365,7 @@ TEST_F(GridTest, NarrowGridScrollsColumnsSideways) {
     EXPECT_FALSE(grid->TitleCellRect(4).empty());
     EXPECT_TRUE(grid->TitleCellRect(0).empty());
     const int left = grid->LeftColumn();
-    Click(Centre(grid->HorizontalScrollBar().PartRect(ScrollBarPart::LowArrow)));
+    Click(Centre(BarPart(grid->HorizontalScrollBar(), ScrollBarPart::LowArrow)));
     EXPECT_EQ(grid->LeftColumn(), left - 1);
     EXPECT_EQ(grid->SelectedIndex(), 4);  // scrolling sideways keeps the current column
 }

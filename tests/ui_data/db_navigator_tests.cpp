@@ -4,9 +4,9 @@
 #include <chrono>
 
 #include "db_edit_fixture.h"
+#include "gfx/colors.h"
 #include "resources/navigator_pictures.h"
 #include "station/table.h"
-#include "ui/colors.h"
 #include "ui/message_box.h"
 
 namespace record_view_test {
@@ -256,6 +256,19 @@ TEST_F(Navigator, DeleteAsksFirstAndDeletesOnlyOnOk) {
     EXPECT_EQ(edits[0]->Text(), "SP2B");
 }
 
+// Deleting goes through the grid's routine: with no record there is nothing to ask about, even
+// when the deletion is called for in code while the button is disabled.
+TEST_F(Navigator, DeleteOnAnEmptyTableAsksNothingAndDeletesNothing) {
+    Start({});
+    ASSERT_FALSE(Enabled(nbDelete));
+    int clicks = 0;
+    nav->OnClick = [&](ui::TObject*, TNavigateBtn) { ++clicks; };
+    nav->BtnClick(nbDelete);
+    Run();
+    EXPECT_TRUE(errors.empty());  // neither the question nor an error
+    EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(Navigator, NineButtonsShareTheWidthAndEachKindHasItsOwnHint) {
     Start(kFive);
     nav->SetHints({"Pierwszy record", "Poprzedni record", "Następny record", "Ostatni record",
@@ -266,7 +279,7 @@ TEST_F(Navigator, NineButtonsShareTheWidthAndEachKindHasItsOwnHint) {
     for (int k = 0; k < kNavigateBtnCount; ++k) {
         if (k == nbDelete) continue;
         const auto& b = *nav->Button(TNavigateBtn(k));
-        EXPECT_EQ(b.BoundsRect(), (ui::Rect{left, 0, 30, 27})) << k;
+        EXPECT_EQ(b.BoundsRect(), (gfx::Rect{left, 0, 30, 27})) << k;
         left += 30;
     }
     EXPECT_EQ(nav->Button(nbEdit)->Hint(), "Edytuj record");
@@ -283,9 +296,9 @@ TEST_F(Navigator, NineButtonsShareTheWidthAndEachKindHasItsOwnHint) {
 // --- pictures ------------------------------------------------------------------------------
 
 // The pixels of one colour inside a button, relative to their top-left-most corner, as art.
-std::vector<std::string> InkOf(const platform::Frame& frame, const ui::TControl& button,
-                               ui::Color colour) {
-    const ui::Point o = button.ClientToForm({0, 0});
+std::vector<std::string> InkOf(const gfx::Image& frame, const ui::TControl& button,
+                               gfx::Color colour) {
+    const gfx::Point o = button.ClientToForm({0, 0});
     int min_x = 1 << 20, min_y = 1 << 20, max_x = -1, max_y = -1;
     for (int y = 2; y < button.Height() - 2; ++y)
         for (int x = 2; x < button.Width() - 2; ++x)
@@ -304,12 +317,12 @@ std::vector<std::string> InkOf(const platform::Frame& frame, const ui::TControl&
 }
 
 // Where the black ink inside a button begins (its top-left-most corner).
-ui::Point InkCorner(const platform::Frame& frame, const ui::TControl& button) {
-    const ui::Point o = button.ClientToForm({0, 0});
-    ui::Point corner{1 << 20, 1 << 20};
+gfx::Point InkCorner(const gfx::Image& frame, const ui::TControl& button) {
+    const gfx::Point o = button.ClientToForm({0, 0});
+    gfx::Point corner{1 << 20, 1 << 20};
     for (int y = 2; y < button.Height() - 2; ++y)
         for (int x = 2; x < button.Width() - 2; ++x)
-            if ((frame.at(o.x + x, o.y + y) & 0xFFFFFF) == ui::clBlack)
+            if ((frame.at(o.x + x, o.y + y) & 0xFFFFFF) == gfx::clBlack)
                 corner = {std::min(corner.x, x), std::min(corner.y, y)};
     return corner;
 }
@@ -333,16 +346,16 @@ std::vector<std::string> TrimmedArt(int kind) {
 TEST_F(Navigator, EnabledButtonsShowTheirPictureInBlackAndDisabledOnesGreyed) {
     Start(kFive);  // First, Prior, Post and Cancel are disabled on the first station
     form->Repaint();
-    const platform::Frame& frame = *backend.last_frame(Win());
+    const gfx::Image& frame = *backend.last_frame(Win());
     for (int k = 0; k < kNavigateBtnCount; ++k) {
         if (k == nbDelete) continue;
         const auto& b = *nav->Button(TNavigateBtn(k));
         SCOPED_TRACE(k);
         if (b.Enabled()) {
-            EXPECT_EQ(InkOf(frame, b, ui::clBlack), TrimmedArt(k));
+            EXPECT_EQ(InkOf(frame, b, gfx::clBlack), TrimmedArt(k));
         } else {
-            EXPECT_TRUE(InkOf(frame, b, ui::clBlack).empty());
-            EXPECT_EQ(InkOf(frame, b, ui::clBtnShadow), TrimmedArt(k));
+            EXPECT_TRUE(InkOf(frame, b, gfx::clBlack).empty());
+            EXPECT_EQ(InkOf(frame, b, gfx::clBtnShadow), TrimmedArt(k));
         }
     }
 }
@@ -356,21 +369,21 @@ TEST_F(Navigator, FlatButtonsShowARaisedFrameUnderThePointerAndSinkWhenPressed) 
         return backend.last_frame(Win())->at(corner.x, corner.y) & 0xFFFFFF;
     };
     form->Repaint();
-    const auto idle_ink = InkOf(*backend.last_frame(Win()), next, ui::clBlack);
-    const ui::Point idle_corner = InkCorner(*backend.last_frame(Win()), next);
-    EXPECT_EQ(corner_colour(), ui::clBtnFace);
+    const auto idle_ink = InkOf(*backend.last_frame(Win()), next, gfx::clBlack);
+    const gfx::Point idle_corner = InkCorner(*backend.last_frame(Win()), next);
+    EXPECT_EQ(corner_colour(), gfx::clBtnFace);
     const auto p = At(next, 15, 13);
     backend.mouse_move(Win(), p.x, p.y);
     Run();
-    EXPECT_EQ(corner_colour(), ui::clBtnHighlight);
+    EXPECT_EQ(corner_colour(), gfx::clBtnHighlight);
     backend.mouse_down(Win(), p.x, p.y);
     Run();
-    EXPECT_EQ(corner_colour(), ui::clBtnShadow);
+    EXPECT_EQ(corner_colour(), gfx::clBtnShadow);
     // Same picture, one pixel right and down.
     form->Repaint();
-    const platform::Frame& frame = *backend.last_frame(Win());
-    EXPECT_EQ(InkOf(frame, next, ui::clBlack), idle_ink);
-    EXPECT_EQ(InkCorner(frame, next), (ui::Point{idle_corner.x + 1, idle_corner.y + 1}));
+    const gfx::Image& frame = *backend.last_frame(Win());
+    EXPECT_EQ(InkOf(frame, next, gfx::clBlack), idle_ink);
+    EXPECT_EQ(InkCorner(frame, next), (gfx::Point{idle_corner.x + 1, idle_corner.y + 1}));
     backend.mouse_up(Win(), p.x, p.y);
     Run();
 }
