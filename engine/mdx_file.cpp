@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/byte_order.h"
 #include "engine/engine_error.h"
+#include "engine/mapped_view.h"
 
 namespace engine::mdx {
 
@@ -115,23 +117,64 @@ bool MdxFile::tag_changed_on_disk(size_t slot) const {
 }
 
 std::optional<std::string> MdxFile::not_free(uint32_t page) {
+    if (auto why = outside_or_owned(page)) return why;
+    std::string block(header_.block_bytes, '\0');
+    if (file_.read_at(uint64_t{page} * kPageSize, block.data(), block.size()) != block.size())
+        return "page " + std::to_string(page) + " lies past the end of the file";
+    return not_free(page, block);
+}
+
+std::optional<std::string> MdxFile::outside_or_owned(uint32_t page) const {
     if (!valid_block_page(page, header_) || uint64_t{page} + header_.block_pages > file_pages_)
         return "page " + std::to_string(page) + " lies outside the file";
     for (const Tag& tag : tags_)
         if (page == tag.entry.header_page || page == tag.header.root)
             return "page " + std::to_string(page) + " belongs to tag " + tag.entry.name;
-    std::string block(header_.block_bytes, '\0');
-    if (file_.read_at(uint64_t{page} * kPageSize, block.data(), block.size()) != block.size())
-        return "page " + std::to_string(page) + " lies past the end of the file";
+    return std::nullopt;
+}
+
+std::optional<std::string> MdxFile::not_free(uint32_t page, std::string_view block) const {
     // A freed block is zero but for its link to the next one (bytes 4-7).
-    const bool zero =
-        std::all_of(block.begin(), block.begin() + 4, [](char c) { return c == 0; }) &&
-        std::all_of(block.begin() + 8, block.end(), [](char c) { return c == 0; });
+    static const std::string zeros(kMaxBlockBytes, '\0');
+    const bool zero = block.size() >= 8 && block.size() <= zeros.size() &&
+                      std::memcmp(block.data(), zeros.data(), 4) == 0 &&
+                      std::memcmp(block.data() + 8, zeros.data(), block.size() - 8) == 0;
     if (!zero) return "page " + std::to_string(page) + " is still in use";
     return std::nullopt;
 }
 
 std::optional<std::string> MdxFile::free_list_problem() {
+    if (header_.free_head == 0) return std::nullopt;
+    // Every block on the list is looked at, and after a batch freed a whole tree the list is
+    // long: the blocks are read in place where the file can be mapped.
+    const auto view = MappedView::map(file_.fd(), file_.size());
+    uint32_t steps = 0;
+    for (uint32_t page = header_.free_head; page != 0; ++steps) {
+        if (steps > block_limit()) return std::string("the free list runs in a loop");
+        if (auto why = outside_or_owned(page)) return "the free list is damaged: " + *why;
+        const uint64_t at = uint64_t{page} * kPageSize;
+        std::string copy;
+        std::string_view block;
+        if (view && at + header_.block_bytes <= view->size()) {
+            block = std::string_view(view->data() + at, header_.block_bytes);
+        } else {
+            copy.resize(header_.block_bytes);
+            copy.resize(file_.read_at(at, copy.data(), copy.size()));
+            if (copy.size() < header_.block_bytes)
+                return "the free list is damaged: page " + std::to_string(page) +
+                       " lies past the end of the file";
+            block = copy;
+        }
+        const auto why = not_free(page, block);
+        page = get_u32(block, 4);
+        // Cut short under the mapping: what was read is zeros; look again without it.
+        if (view && view->cut()) return free_list_problem_read();
+        if (why) return "the free list is damaged: " + *why;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> MdxFile::free_list_problem_read() {
     uint32_t steps = 0;
     for (uint32_t page = header_.free_head; page != 0; ++steps) {
         if (steps > block_limit()) return std::string("the free list runs in a loop");

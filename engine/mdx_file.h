@@ -121,6 +121,11 @@ class MdxFile {
     void read_headers();
     // Why the block at `page` cannot be on the free list, or nullopt when it looks free.
     std::optional<std::string> not_free(uint32_t page);
+    // The same in parts: a page outside the file or a tag's own; a block (as read) not zero.
+    std::optional<std::string> outside_or_owned(uint32_t page) const;
+    std::optional<std::string> not_free(uint32_t page, std::string_view block) const;
+    // free_list_problem() reading every block with pread.
+    std::optional<std::string> free_list_problem_read();
 
     std::filesystem::path path_;
     File file_;
