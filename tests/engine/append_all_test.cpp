@@ -124,6 +124,8 @@ TEST(AppendAll, MergingFreesTheOldTreesBlocksForLaterWrites) {
     // The old leaves and branch went onto the free list; the root stayed where it was.
     EXPECT_EQ(second.free_blocks, (first.page_count - 8) / 2);
     EXPECT_TRUE(check(path).empty());
+    // The list holds free blocks only: a table opened on it may be written.
+    EXPECT_EQ(Table::open(path).read_only_reason(), std::nullopt);
     // Single writes take the freed blocks before the file grows.
     for (const auto& c : numbered("SR", 200)) table.append(testing::station(table, c));
     EXPECT_EQ(testing::index_shape(dir / "stacje/SP.MDX").page_count, second.page_count);
