@@ -16,7 +16,7 @@
 namespace engine {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchFolder;
 
 RecordBatch batch_of(const Table& table, const std::vector<std::string>& callsigns) {
     RecordBatch batch(table.blank_record().layout());
@@ -63,7 +63,7 @@ void PrintTo(const Way& way, std::ostream* os) {
 class EitherWay : public ::testing::TestWithParam<Way> {};
 
 TEST_P(EitherWay, RefusesKeysOfLiveRecordsAndSecondCopiesAndTakesStaleOnes) {
-    TempDir dir;
+    ScratchFolder dir;
     std::vector<std::string> stations = {"SP1LIVE", "SP2GONE"};
     for (const auto& c : numbered("SQ", GetParam().others)) stations.push_back(c);
     const auto path = testing::make_station_table(dir, stations);
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Batch, EitherWay,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppendAll, IntoAnEmptyTableMakesAsCompactAnIndexAsARebuild) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {});
     Table table = Table::open(path);
     append_all(table, numbered("SP", 63 * 40 + 5));
@@ -114,7 +114,7 @@ TEST(AppendAll, IntoAnEmptyTableMakesAsCompactAnIndexAsARebuild) {
 }
 
 TEST(AppendAll, MergingFreesTheOldTreesBlocksForLaterWrites) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {});
     Table table = Table::open(path);
     append_all(table, numbered("SP", 63 * 40));
@@ -133,7 +133,7 @@ TEST(AppendAll, MergingFreesTheOldTreesBlocksForLaterWrites) {
 }
 
 TEST(AppendAll, AnotherHandleOnTheOldTreeFindsTheNewRecords) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, numbered("SP", 300));
     Table reader = Table::open(path);
     IndexCursor cursor = reader.cursor(*reader.find_tag("ZNAK"));
@@ -152,7 +152,7 @@ TEST(AppendAll, AnotherHandleOnTheOldTreeFindsTheNewRecords) {
 }
 
 TEST(AppendAll, WaitsForAnotherWritersLocksAndThenGivesUp) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A"});
     Table holder = Table::open(path);
     Table other = Table::open(path);
@@ -169,7 +169,7 @@ TEST(AppendAll, WaitsForAnotherWritersLocksAndThenGivesUp) {
 }
 
 TEST(AppendAll, CompletesAnAppendCutShortBeforeItsKey) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A", "SP2B"});
     {
         Table table = Table::open(path);
@@ -185,7 +185,7 @@ TEST(AppendAll, CompletesAnAppendCutShortBeforeItsKey) {
 }
 
 TEST(AppendAll, NeverWritesOverRecordsPastTheCount) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A"});
     {
         Table table = Table::open(path);
@@ -202,7 +202,7 @@ TEST(AppendAll, NeverWritesOverRecordsPastTheCount) {
 // An entry past the record count is what an append taken back by another program leaves; the
 // record number is the batch's to use now.
 TEST(AppendAll, DropsIndexEntriesPastTheRecordCount) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A", "SP2B", "SP3GONE"});
     std::string bytes = testing::read_file(path);
     const size_t third = get_u16(bytes, 8) + 2 * size_t{get_u16(bytes, 10)};

@@ -17,7 +17,7 @@
 namespace engine {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchFolder;
 
 // The callsigns of live records, sorted as the tag sorts them, read from the records alone.
 std::vector<std::string> live_callsigns_sorted(Table& table) {
@@ -156,7 +156,7 @@ const CrashCase kCrashCases[] = {
 class CutShortWrites : public ::testing::TestWithParam<CrashCase> {};
 
 TEST_P(CutShortWrites, LeaveATableThatOpensIsCheckedAndIsRepaired) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = dir / "stacje/sp.dbf";
     GetParam().prepare(path);
     const auto prepared = [&] {
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Crash, CutShortWrites, ::testing::ValuesIn(kCrashCases)
 // Each file is synced before the next one that depends on it is written: the record and its
 // end-of-file mark, then the count, then the index.
 TEST(CutShortWrites, WritesReachTheDiskInTheStatedOrder) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = dir / "stacje/sp.dbf";
     small_table(path, {"SP1", "SP2"});
     Table table = Table::open(path);
@@ -257,7 +257,7 @@ TEST(CutShortWrites, WritesReachTheDiskInTheStatedOrder) {
 TEST(CutShortWrites, CheckReportsTheDisagreementsACutLeaves) {
     // A key update cut after its record write: the record holds the new key, the index the
     // old one.
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = dir / "stacje/sp.dbf";
     small_table(path, {"SP1", "SP2", "SP3"});
     {

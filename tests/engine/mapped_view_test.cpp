@@ -13,7 +13,7 @@
 namespace engine {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchFolder;
 
 class FileDescriptor {
   public:
@@ -31,7 +31,7 @@ class FileDescriptor {
 const size_t kPage = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
 
 TEST(MappedView, AFileCutShortUnderTheViewReadsAsZerosAndTheViewSaysSo) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = dir / "three-pages";
     testing::write_file(path, std::string(3 * kPage, 'x'));
     const FileDescriptor reader(path, O_RDONLY);
@@ -54,7 +54,7 @@ TEST(MappedView, AFileCutShortUnderTheViewReadsAsZerosAndTheViewSaysSo) {
 }
 
 TEST(MappedView, ASigbusOutsideEveryViewStillEndsTheProcess) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = dir / "two-pages";
     testing::write_file(path, std::string(2 * kPage, 'x'));
     EXPECT_EXIT(

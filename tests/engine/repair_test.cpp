@@ -16,14 +16,14 @@ namespace engine {
 namespace {
 
 using testing::code_of;
-using testing::TempDir;
+using testing::ScratchFolder;
 
-std::string both_files(const TempDir& dir) {
+std::string both_files(const ScratchFolder& dir) {
     return testing::read_file(dir / "stacje/sp.dbf") + testing::read_file(dir / "stacje/SP.MDX");
 }
 
 // A table of full leaves, so that the next key splits one and takes a block.
-std::filesystem::path full_leaves(const TempDir& dir, int count) {
+std::filesystem::path full_leaves(const ScratchFolder& dir, int count) {
     std::filesystem::create_directories(dir / "stacje");
     const auto path = dir / "stacje/sp.dbf";
     BulkLoader loader(path, testing::station_fields(), TagSpec{"ZNAK", "ZNAK", true});
@@ -37,7 +37,7 @@ std::filesystem::path full_leaves(const TempDir& dir, int count) {
 }
 
 TEST(InterruptedAppend, TheNextWriterAddsTheMissingKeyInsteadOfASecondCopy) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A", "SP2B"});
     {
         Table table = Table::open(path);
@@ -60,7 +60,7 @@ TEST(InterruptedAppend, TheNextWriterAddsTheMissingKeyInsteadOfASecondCopy) {
 // dBASE's unique tags leave a second record with a key out of the index. Such a record stays
 // as it is; its key keeps refusing further copies, and reindex names the pair.
 TEST(InterruptedAppend, ADuplicateLeftOutOfTheIndexStaysOutAndIsReported) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A", "SP2B"});
     {
         // Another program's append of a second SP1A, without a key.
@@ -128,14 +128,14 @@ const FailingWrite kFailingWrites[] = {
 class FailedWrite : public ::testing::TestWithParam<FailingWrite> {};
 
 TEST_P(FailedWrite, IsTakenBackByteForByteWhicheverWriteFails) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = full_leaves(dir, 63 * 3);
     const std::string dbf = testing::read_file(path);
     const std::string mdx = testing::read_file(dir / "stacje/SP.MDX");
     // Count the writes.
     long steps = 0;
     {
-        TempDir scratch;
+        ScratchFolder scratch;
         const auto copy = full_leaves(scratch, 63 * 3);
         Table table = Table::open(copy);
         io_faults::set_write_budget(std::nullopt);
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Repair, FailedWrite, ::testing::ValuesIn(kFailingWrites
 
 // A free list whose head is a block still in the tree would give that block two owners.
 TEST(DamagedIndex, AFreeListHeadInTheTreeMakesTheTableReadOnlyUntilReindex) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = full_leaves(dir, 63 * 3);
     const auto mdx = dir / "stacje/SP.MDX";
     Table opened_before = Table::open(path);
@@ -216,7 +216,7 @@ TEST(DamagedIndex, AFreeListHeadInTheTreeMakesTheTableReadOnlyUntilReindex) {
 
 // Other programs do not keep an index the table does not name; neither do we write past it.
 TEST(DamagedIndex, AnIndexFileTheTableDoesNotNameIsNotLeftBehind) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A"});
     std::string dbf = testing::read_file(path);
     dbf[28] = 0;

@@ -13,7 +13,7 @@
 namespace engine {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchFolder;
 
 std::vector<std::string> numbered(int count) {
     std::vector<std::string> out;
@@ -37,7 +37,7 @@ void patch(const std::filesystem::path& file, size_t offset, std::string_view by
 }
 
 TEST(ScanTag, ShowsWhatACursorShowsInItsOrder) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, numbered(300));
     // Behind the index, as another program leaves things: record 5 deleted, record 9 holding
     // another key than its entry.
@@ -51,7 +51,7 @@ TEST(ScanTag, ShowsWhatACursorShowsInItsOrder) {
 }
 
 TEST(ScanTag, StopsWhenTheVisitSaysSo) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, numbered(300));
     Table table = Table::open(path);
     int visits = 0;
@@ -60,7 +60,7 @@ TEST(ScanTag, StopsWhenTheVisitSaysSo) {
 }
 
 TEST(ScanRecords, GivesEveryRecordInRecordOrderDeletedOnesToo) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto callsigns = numbered(300);
     const auto path = testing::make_station_table(dir, callsigns);
     Table table = Table::open(path);
@@ -88,7 +88,7 @@ void cut_file(const std::filesystem::path& file, off_t size) {
 }
 
 TEST(ScanTag, ATableFileCutShortMeanwhileEndsWithTheRecordsLeft) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, numbered(400));
     const std::string dbf = testing::read_file(path);
     const size_t header = get_u16(dbf, 8), length = get_u16(dbf, 10);
@@ -107,7 +107,7 @@ TEST(ScanTag, ATableFileCutShortMeanwhileEndsWithTheRecordsLeft) {
 }
 
 TEST(ScanTag, AnIndexCutShortMeanwhileIsReportedAsDamage) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, numbered(3000));
     Table table = Table::open(path);
     bool cut = false;

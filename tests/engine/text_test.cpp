@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchFolder;
 
 TEST(CodePage1250, EveryDefinedByteRoundTripsThroughUtf8) {
     const std::string undefined = "\x81\x83\x88\x90\x98";
@@ -85,7 +85,7 @@ class RecordText : public ::testing::Test {
         auto path = testing::make_station_table(dir_, {});
         table_.emplace(Table::open(path));
     }
-    TempDir dir_;
+    ScratchFolder dir_;
     std::optional<Table> table_;
 };
 

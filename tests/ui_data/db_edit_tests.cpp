@@ -279,7 +279,7 @@ TEST_F(RecordField, ARecordLockedElsewhereIsReportedAndTheTypingHasNoEffect) {
 TEST_F(RecordField, ATableThatMayOnlyBeReadTakesNoTyping) {
     MakeTable({{"SP1A", "GDANSK"}, {"SP2B", "TORUN"}});
     station::testing::make_read_only(dir.path());
-    int failed_step = station::testing::run_unprivileged([&] {
+    int failed_step = station::testing::run_as_nobody([&] {
         int code = 0;
         auto check = [&](bool ok, int fail) {
             if (!ok && code == 0) code = fail;

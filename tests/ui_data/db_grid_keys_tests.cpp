@@ -198,7 +198,7 @@ TEST_F(GridTest, CtrlDeleteAsksFirst) {
 TEST_F(GridTest, CtrlDeleteOnATableThatMayOnlyBeReadAsksNothing) {
     const auto path = station::testing::make_station_table(dir.path(), {{"SP1A"}, {"SP2B"}});
     station::testing::make_read_only(dir.path());
-    int failed_step = station::testing::run_unprivileged([&] {
+    int failed_step = station::testing::run_as_nobody([&] {
         StartOn(path);
         if (table.CanModify()) return 1;
         AnswerBoxWith(platform::VK_RETURN);

@@ -121,7 +121,7 @@ TEST_F(RecordViewTest, EveryNavigatorButtonShowsItsHintEnabledOrNot) {
 TEST_F(WindowTest, OnATableThatMayOnlyBeReadTheFieldsRefuseTypingAndEditingIsGreyed) {
     MakeTable({{"SP1AAA", "GDANSK"}, {"SP2BBB", "TORUN"}});
     station::testing::make_read_only(dir.path());
-    const int failed_step = station::testing::run_unprivileged([&] {
+    const int failed_step = station::testing::run_as_nobody([&] {
         Launch();
         int code = 0;
         auto check = [&](bool ok, int fail) {
