@@ -19,8 +19,7 @@ class TableCopy {
 
   private:
     // On disk: writes are measured with what a disk costs.
-    test_support::ScratchFolder dir_{test_support::ScratchFolder::Access::Owner,
-                                     test_support::ScratchFolder::Medium::Disk};
+    test_support::ScratchFolder dir_;
     std::filesystem::path dbf_;
 };
 

@@ -12,8 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void WriteSampleTable(benchmark::State& state) {
-    const test_support::ScratchFolder dir(test_support::ScratchFolder::Access::Owner,
-                                          test_support::ScratchFolder::Medium::Disk);
+    const test_support::ScratchFolder dir;  // on disk: writes cost what a disk costs
     for (auto _ : state) {
         tools::write_sample_table(dir / "sp.dbf", 1, state.range(0));
         state.PauseTiming();

@@ -21,7 +21,10 @@ namespace engine::testing {
 
 using test_support::kNobody;
 using test_support::run_as_nobody;
-using test_support::ScratchFolder;
+// In memory: the engine tests write thousands of times, each write synced.
+struct ScratchFolder : test_support::ScratchFolder {
+    ScratchFolder() : test_support::ScratchFolder(Access::Owner, Medium::Memory) {}
+};
 using tools::station_fields;
 
 // Creates <dir>/stacje/sp.dbf with its index (tag ZNAK, unique) and appends one station per

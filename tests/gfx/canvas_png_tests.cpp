@@ -8,6 +8,7 @@
 #include "base/exception.h"
 #include "gfx/canvas.h"
 #include "gfx/png.h"
+#include "tests/support/scratch_folder.h"
 
 namespace gfx {
 namespace {
@@ -15,9 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct PngFiles : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("png-tests-" + std::to_string(getpid()));
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
+    test_support::ScratchFolder folder;
+    fs::path dir = folder.path();
 };
 
 // Every pixel a different colour, so swapped channels or rows cannot go unnoticed.

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/open_url.h"
+#include "tests/support/scratch_folder.h"
 
 namespace platform {
 namespace {
@@ -24,14 +25,13 @@ using namespace std::chrono_literals;
 // A launcher that records its arguments and session, then stays alive until released, so the
 // test can tell whether open_url waited for it.
 struct RecordingLauncher {
-    fs::path dir;
+    test_support::ScratchFolder folder;
+    fs::path dir = folder.path();
     fs::path script;
     fs::path record;
     fs::path release;
 
     RecordingLauncher() {
-        dir = fs::temp_directory_path() / ("open-url-" + std::to_string(getpid()));
-        fs::create_directories(dir);
         script = dir / "launcher";
         record = dir / "record";
         release = dir / "release";
@@ -44,7 +44,6 @@ struct RecordingLauncher {
         fs::permissions(script, fs::perms::owner_all);
         mkfifo(release.c_str(), 0600);
     }
-    ~RecordingLauncher() { fs::remove_all(dir); }
 
     // Lines of the record once the launcher has written it; empty after 20 s without one.
     std::vector<std::string> wait_for_record() const {

@@ -14,12 +14,13 @@ class ScratchFolder {
         WritableByAll,  // others may make files in it (0777), for programs run as another user
     };
     enum class Medium {
+        Disk,    // the system's temporary folder
         Memory,  // /dev/shm when the machine has it: engine writes end in fdatasync, which a
-                 // disk makes slow enough to matter for tests doing thousands of writes
-        Disk,    // the system's temporary folder, for measuring what a disk costs
+                 // disk makes slow enough to matter for tests doing thousands of writes (it
+                 // may be small and may not run programs: for tables of test size only)
     };
 
-    explicit ScratchFolder(Access access = Access::Owner, Medium medium = Medium::Memory);
+    explicit ScratchFolder(Access access = Access::Owner, Medium medium = Medium::Disk);
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
