@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/fuzz/exercise.h"
+#include "tests/fuzz/engine/exercise.h"
 #include "engine/table_admin.h"
 #include "fixture.h"
 

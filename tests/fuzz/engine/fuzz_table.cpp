@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/fuzz/exercise.h"
+#include "tests/fuzz/engine/exercise.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::fuzzing::exercise_table({reinterpret_cast<const char*>(data), size});

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "engine/fuzz/exercise.h"
+#include "tests/fuzz/engine/exercise.h"
 
 namespace {
 

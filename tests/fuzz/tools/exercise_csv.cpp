@@ -1,4 +1,4 @@
-#include "tools/fuzz/exercise_csv.h"
+#include "tests/fuzz/tools/exercise_csv.h"
 
 #include <algorithm>
 #include <sstream>

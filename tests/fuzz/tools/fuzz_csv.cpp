@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tools/fuzz/exercise_csv.h"
+#include "tests/fuzz/tools/exercise_csv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tools::fuzzing::exercise_csv({reinterpret_cast<const char*>(data), size});

@@ -1,4 +1,4 @@
-#include "engine/fuzz/exercise.h"
+#include "tests/fuzz/engine/exercise.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include "engine/engine_error.h"
 #include "engine/table.h"
 #include "engine/table_admin.h"
+#include "tools/station_layout.h"
 
 namespace engine::fuzzing {
 
@@ -62,15 +63,6 @@ const std::filesystem::path& scratch() {
                                 }) == 0;
     (void)cleanup;
     return dir;
-}
-
-const std::vector<FieldInfo>& station_fields() {
-    static const std::vector<FieldInfo> fields = {{"ZNAK", 'C', 11, 0, 0},
-                                                  {"ADRES", 'C', 60, 0, 0},
-                                                  {"IMIE", 'C', 10, 0, 0},
-                                                  {"LOK", 'C', 6, 0, 0},
-                                                  {"WOJ", 'C', 3, 0, 0}};
-    return fields;
 }
 
 const std::string& station_table() {
@@ -219,7 +211,7 @@ StationFiles station_files(int count) {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     std::filesystem::create_directories(dir);
-    BulkLoader loader(dir / "sp.dbf", station_fields(), TagSpec{"ZNAK", "ZNAK", true});
+    BulkLoader loader(dir / "sp.dbf", tools::station_fields(), tools::station_tag());
     loader.set_date(2000, 1, 1);
     for (int i = 0; i < count; ++i) {
         Record r = loader.blank_record();
