@@ -30,19 +30,11 @@ fs::path cached_sample_table(std::uint64_t count, std::uint64_t seed) {
 }
 
 TableCopy::TableCopy(const fs::path& dbf) {
-    std::string pattern = (fs::temp_directory_path() / "eterspis-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    dir_ = pattern;
     fs::create_directory(dir_ / "stacje");
     for (const auto& file : fs::directory_iterator(dbf.parent_path())) {
         fs::copy_file(file.path(), dir_ / "stacje" / file.path().filename());
     }
     dbf_ = dir_ / "stacje" / dbf.filename();
-}
-
-TableCopy::~TableCopy() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
 }
 
 }  // namespace bench

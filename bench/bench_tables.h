@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "tests/support/scratch_folder.h"
+
 namespace bench {
 
 // The sample station table of `count` stations for `seed`, made once and kept under the build
@@ -13,13 +15,11 @@ std::filesystem::path cached_sample_table(std::uint64_t count, std::uint64_t see
 class TableCopy {
   public:
     explicit TableCopy(const std::filesystem::path& dbf);
-    ~TableCopy();
-    TableCopy(const TableCopy&) = delete;
-    TableCopy& operator=(const TableCopy&) = delete;
     const std::filesystem::path& dbf() const { return dbf_; }
 
   private:
-    std::filesystem::path dir_;
+    // On disk: writes are measured with what a disk costs.
+    test_support::ScratchFolder dir_;
     std::filesystem::path dbf_;
 };
 

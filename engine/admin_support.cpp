@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "base/ascii.h"
 #include "engine/engine_error.h"
 
 namespace engine::admin {
@@ -25,7 +26,7 @@ std::vector<FieldInfo> checked_fields(const std::vector<FieldInfo>& fields) {
         for (char& c : f.name) {
             if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
                 bad("Field name may hold only letters, digits and '_': '" + f.name + "'.");
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            c = base::ascii::to_upper(c);
         }
         if (!std::isalpha(static_cast<unsigned char>(f.name[0])))
             bad("Field name must start with a letter: '" + f.name + "'.");
@@ -60,14 +61,12 @@ std::vector<FieldInfo> checked_fields(const std::vector<FieldInfo>& fields) {
 
 mdx::TagBuild new_tag(const TagSpec& spec, const std::vector<FieldInfo>& fields,
                       uint8_t language_driver) {
-    std::string name = spec.name;
+    const std::string name = base::ascii::to_upper(spec.name);
     if (name.empty() || name.size() > 10) bad("Tag name must have 1 to 10 characters.");
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string key_field = base::ascii::to_upper(spec.field);
     const FieldInfo* field = nullptr;
     for (const auto& f : fields) {
-        std::string upper = spec.field;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (f.name == upper) field = &f;
+        if (f.name == key_field) field = &f;
     }
     if (!field) bad("Key field not found: '" + spec.field + "'.");
     if (field->type != 'C') bad("Key field must be a character field: '" + field->name + "'.");
@@ -91,9 +90,7 @@ mdx::TagBuild new_tag(const TagSpec& spec, const std::vector<FieldInfo>& fields,
 }
 
 std::filesystem::path new_index_path(const std::filesystem::path& table) {
-    std::string stem = table.stem().string();
-    for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return table.parent_path() / (stem + ".MDX");
+    return table.parent_path() / (base::ascii::to_upper(table.stem().string()) + ".MDX");
 }
 
 mdx::FileHeader new_index_header(uint8_t language_driver) {

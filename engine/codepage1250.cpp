@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/utf8.h"
+
 namespace engine::cp1250 {
 
 namespace {
@@ -28,8 +30,6 @@ constexpr std::array<char16_t, 128> kHighHalf = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8-FF
 };
 
-constexpr char32_t kReplacement = 0xFFFD;
-
 // (code point, byte) pairs of the high half, sorted by code point, for encoding.
 const std::array<std::pair<char32_t, uint8_t>, 128>& reverse_table() {
     static const auto table = [] {
@@ -39,52 +39,6 @@ const std::array<std::pair<char32_t, uint8_t>, 128>& reverse_table() {
         return t;
     }();
     return table;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at text[pos]; returns its length, or 0 when it is malformed
-// (overlong forms, surrogates and values past U+10FFFF included).
-size_t decode_utf8(std::string_view text, size_t pos, char32_t& cp) {
-    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[pos + i]); };
-    const uint8_t lead = byte(0);
-    size_t length;
-    char32_t min;
-    if (lead < 0x80) {
-        cp = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, cp = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, cp = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, cp = lead & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size()) return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
 }
 
 }  // namespace
@@ -132,7 +86,7 @@ char32_t to_unicode(uint8_t byte) {
 
 std::optional<uint8_t> from_unicode(char32_t cp) {
     if (cp < 0x80) return static_cast<uint8_t>(cp);
-    if (cp == kReplacement) return std::nullopt;
+    if (cp == base::utf8::kReplacement) return std::nullopt;
     const auto& table = reverse_table();
     auto it = std::lower_bound(table.begin(), table.end(), std::pair<char32_t, uint8_t>{cp, 0});
     if (it != table.end() && it->first == cp) return it->second;
@@ -142,8 +96,20 @@ std::optional<uint8_t> from_unicode(char32_t cp) {
 std::string to_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (char c : bytes) append_utf8(out, to_unicode(static_cast<uint8_t>(c)));
+    append_utf8(out, bytes);
     return out;
+}
+
+void append_utf8(std::string& out, std::string_view bytes) {
+    while (!bytes.empty()) {
+        // ASCII is the same in both: runs of it are copied whole.
+        size_t ascii = 0;
+        while (ascii < bytes.size() && static_cast<uint8_t>(bytes[ascii]) < 0x80) ++ascii;
+        out.append(bytes.substr(0, ascii));
+        if (ascii == bytes.size()) return;
+        base::utf8::append(out, to_unicode(static_cast<uint8_t>(bytes[ascii])));
+        bytes.remove_prefix(ascii + 1);
+    }
 }
 
 Encoded from_utf8(std::string_view utf8, size_t max_chars) {
@@ -151,19 +117,18 @@ Encoded from_utf8(std::string_view utf8, size_t max_chars) {
     result.bytes.reserve(std::min(utf8.size(), max_chars));
     size_t pos = 0;
     while (pos < utf8.size() && result.bytes.size() < max_chars) {
-        char32_t cp = 0;
-        const size_t length = decode_utf8(utf8, pos, cp);
-        if (length == 0) {
+        const base::utf8::Sequence s = base::utf8::next(utf8, pos);
+        if (!s.well_formed) {
             result.invalid_utf8 = true;
             return result;
         }
-        if (auto byte = from_unicode(cp)) {
+        if (auto byte = from_unicode(s.code_point)) {
             result.bytes += static_cast<char>(*byte);
         } else {
-            result.unencodable.assign(utf8.substr(pos, length));
+            result.unencodable.assign(utf8.substr(pos, s.length));
             return result;
         }
-        pos += length;
+        pos += s.length;
     }
     return result;
 }

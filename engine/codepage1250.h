@@ -20,6 +20,8 @@ std::optional<uint8_t> from_unicode(char32_t code_point);
 
 // Decodes code-page bytes to UTF-8.
 std::string to_utf8(std::string_view bytes);
+// The same, appended to `out` (for writers of many fields).
+void append_utf8(std::string& out, std::string_view bytes);
 
 // Result of encoding UTF-8 text.
 struct Encoded {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/ascii.h"
+
 #include "engine/byte_order.h"
 
 namespace engine {
@@ -14,8 +16,7 @@ bool valid_field_type(char type) {
 }
 
 std::string hex_byte(uint8_t value) {
-    static const char digits[] = "0123456789ABCDEF";
-    return std::string("0x") + digits[value >> 4] + digits[value & 15];
+    return "0x" + base::ascii::hex_byte(value);
 }
 
 }  // namespace
@@ -32,18 +33,16 @@ bool is_cp1250_language_driver(uint8_t ldid) {
     return ldid == 0x00 || ldid == 0x57 || ldid == DbfHeader::kLdidCp1250;
 }
 
-std::variant<DbfHeader, DbfHeaderError> decode_dbf_header(std::string_view bytes,
-                                                          uint64_t file_size) {
+Decoded<DbfHeader> decode_dbf_header(std::string_view bytes, uint64_t file_size) {
     if (bytes.size() < DbfHeader::kFileHeaderSize || file_size < DbfHeader::kFileHeaderSize)
-        return DbfHeaderError{"File is too short for a table header."};
+        return DecodeError{"File is too short for a table header."};
     DbfHeader h;
     h.version = static_cast<uint8_t>(bytes[0]);
     // Bits 0-2 give the layout; 4 is dBASE 7 (another header layout), FoxPro variants differ.
     if ((h.version & 0x07) != 3 || h.version == 0x30 || h.version == 0x31 || h.version == 0xF5 ||
         h.version == 0xFB)
-        return DbfHeaderError{"Not a dBASE III+/IV table (version byte " + hex_byte(h.version) +
-                              ")."};
-    if (bytes[DbfHeader::kEncryptionFlag] != 0) return DbfHeaderError{"Table is encrypted."};
+        return DecodeError{"Not a dBASE III+/IV table (version byte " + hex_byte(h.version) + ")."};
+    if (bytes[DbfHeader::kEncryptionFlag] != 0) return DecodeError{"Table is encrypted."};
     h.record_count = get_u32(bytes, DbfHeader::kCountOffset);
     h.header_length = get_u16(bytes, 8);
     h.record_length = get_u16(bytes, 10);
@@ -52,10 +51,10 @@ std::variant<DbfHeader, DbfHeaderError> decode_dbf_header(std::string_view bytes
     h.language_driver = static_cast<uint8_t>(bytes[DbfHeader::kLanguageDriver]);
 
     if (h.header_length < DbfHeader::kFileHeaderSize + DbfHeader::kDescriptorSize + 1)
-        return DbfHeaderError{"Header length is too small."};
+        return DecodeError{"Header length is too small."};
     if (h.header_length > file_size || h.header_length > bytes.size())
-        return DbfHeaderError{"Header length runs past the end of the file."};
-    if (h.record_length < 2) return DbfHeaderError{"Record length is too small."};
+        return DecodeError{"Header length runs past the end of the file."};
+    if (h.record_length < 2) return DecodeError{"Record length is too small."};
 
     const size_t max_fields =
         (h.header_length - DbfHeader::kFileHeaderSize - 1) / DbfHeader::kDescriptorSize;
@@ -69,24 +68,22 @@ std::variant<DbfHeader, DbfHeaderError> decode_dbf_header(std::string_view bytes
         f.type = d[11];
         f.length = static_cast<uint8_t>(d[16]);
         f.decimals = static_cast<uint8_t>(d[17]);
-        if (f.name.empty())
-            return DbfHeaderError{"Field " + std::to_string(i + 1) + " has no name."};
+        if (f.name.empty()) return DecodeError{"Field " + std::to_string(i + 1) + " has no name."};
         for (char c : f.name)
             if (static_cast<uint8_t>(c) < 0x20 || static_cast<uint8_t>(c) > 0x7E)
-                return DbfHeaderError{"Field " + std::to_string(i + 1) +
-                                      " has a name that is not plain ASCII."};
+                return DecodeError{"Field " + std::to_string(i + 1) +
+                                   " has a name that is not plain ASCII."};
         if (!valid_field_type(f.type))
-            return DbfHeaderError{"Field " + f.name + " has an unknown type."};
-        if (f.length == 0) return DbfHeaderError{"Field " + f.name + " has no width."};
+            return DecodeError{"Field " + f.name + " has an unknown type."};
+        if (f.length == 0) return DecodeError{"Field " + f.name + " has no width."};
         if (offset + f.length > h.record_length)
-            return DbfHeaderError{"Fields are longer than the record length."};
+            return DecodeError{"Fields are longer than the record length."};
         f.offset = static_cast<uint16_t>(offset);
         offset += f.length;
         h.fields.push_back(std::move(f));
     }
-    if (h.fields.empty()) return DbfHeaderError{"Table has no fields."};
-    if (offset != h.record_length)
-        return DbfHeaderError{"Record length does not match the fields."};
+    if (h.fields.empty()) return DecodeError{"Table has no fields."};
+    if (offset != h.record_length) return DecodeError{"Record length does not match the fields."};
     return h;
 }
 

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/decode_error.h"
 #include "engine/field_info.h"
 
 namespace engine {
@@ -44,16 +45,10 @@ struct DbfHeader {
     }
 };
 
-// Why a header could not be decoded (one English sentence).
-struct DbfHeaderError {
-    std::string reason;
-};
-
 // Decodes the header from the first bytes of a table file of `file_size` bytes. `bytes` holds at
 // least the whole header when the file has one (fewer bytes make it an error).
 // Returns the reason when the bytes are not a table this engine can read.
-std::variant<DbfHeader, DbfHeaderError> decode_dbf_header(std::string_view bytes,
-                                                          uint64_t file_size);
+Decoded<DbfHeader> decode_dbf_header(std::string_view bytes, uint64_t file_size);
 
 // Encodes a new table's header (descriptors and terminator included) for `fields`, whose
 // offsets are worked out here. Sets header_length and record_length in `header`. `date` is the

@@ -29,7 +29,53 @@ std::vector<std::string> joined(std::string description, std::vector<std::string
     return context;
 }
 
+struct CodeText {
+    ErrorCode code;
+    std::string_view text;
+};
+
+// One text per code; the throw sites name the code only.
+constexpr CodeText kDescriptions[] = {
+    {ErrorCode::ReadError, "Cannot read the file."},
+    {ErrorCode::WriteError, "Cannot write the file."},
+    {ErrorCode::TableFull, "The table is full."},
+    {ErrorCode::HeaderCorrupt, "Corrupt table/index header."},
+    {ErrorCode::IndexCorrupt, "Index is corrupt."},
+    {ErrorCode::RecordCorrupt, "Record is corrupt."},
+    {ErrorCode::RecordNotFound, "Record not found."},
+    {ErrorCode::TableNotFound, "Table does not exist."},
+    {ErrorCode::FolderNotFound, "Directory does not exist."},
+    {ErrorCode::IndexNotFound, "Index does not exist."},
+    {ErrorCode::FieldNotFound, "Field not found."},
+    {ErrorCode::KeyViolation, "Key violation."},
+    {ErrorCode::RecordLocked, "Record locked by another user."},
+    {ErrorCode::TableLocked, "Table locked by another user."},
+    {ErrorCode::IndexLocked, "Index locked by another user."},
+    {ErrorCode::LockFailed, "Cannot lock."},
+    {ErrorCode::ReadOnlyTable, "Table is read only."},
+    {ErrorCode::AccessDenied, "Permission denied."},
+    {ErrorCode::TableExists, "Table already exists."},
+    {ErrorCode::IndexExists, "Index file already exists."},
+    {ErrorCode::FileExists, "File already exists."},
+    {ErrorCode::RecordDeleted, "Record was deleted by another user."},
+    {ErrorCode::NotSupported, "Not supported."},
+    {ErrorCode::LanguageDriverUnknown, "The table's language driver is not supported."},
+    {ErrorCode::CharacterNotInCodePage, "Character not in the table's code page."},
+    {ErrorCode::InvalidText, "Text is not valid UTF-8."},
+    {ErrorCode::InvalidArgument, "Invalid argument."},
+    {ErrorCode::Interrupted, "Operation interrupted."},
+    {ErrorCode::RecordSizeMismatch, "Record does not fit the table."},
+    {ErrorCode::InvalidDate, "Invalid date."},
+    {ErrorCode::BatchAlreadyOpen, "A write batch is already open."},
+};
+
 }  // namespace
+
+std::string_view description_of(ErrorCode code) {
+    for (const CodeText& entry : kDescriptions)
+        if (entry.code == code) return entry.text;
+    return {};
+}
 
 std::string engine_error_message(ErrorCode code, const std::vector<std::string>& lines) {
     if (lines.empty()) {
@@ -45,12 +91,16 @@ std::string engine_error_message(ErrorCode code, const std::vector<std::string>&
     return message;
 }
 
-EDBEngineError::EDBEngineError(ErrorCode code, std::vector<std::string> lines)
-    : EDBEngineError(code, unique_lines(std::move(lines)), 0) {}
+EDBEngineError::EDBEngineError(ErrorCode code, std::vector<std::string> context)
+    : EDBEngineError(code, std::string(description_of(code)), std::move(context)) {}
+
+EDBEngineError EDBEngineError::with_lines(ErrorCode code, std::vector<std::string> lines) {
+    return EDBEngineError(code, unique_lines(std::move(lines)), 0);
+}
 
 EDBEngineError::EDBEngineError(ErrorCode code, std::string description,
                                std::vector<std::string> context)
-    : EDBEngineError(code, joined(std::move(description), std::move(context))) {}
+    : EDBEngineError(code, unique_lines(joined(std::move(description), std::move(context))), 0) {}
 
 EDBEngineError::EDBEngineError(ErrorCode code, std::vector<std::string> unique, int)
     : base::Exception(engine_error_message(code, unique)), code_(code), lines_(std::move(unique)) {}

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +45,17 @@ enum class ErrorCode : uint16_t {
     InvalidText = 0x3E04,
     InvalidArgument = 0x3E05,
     Interrupted = 0x3E06,
+    RecordSizeMismatch = 0x3E07,
+    InvalidDate = 0x3E08,
+    BatchAlreadyOpen = 0x3E09,
+    TableFull = 0x2103,
+    IndexExists = 0x2914,
+    FileExists = 0x2915,
 };
+
+// The engine's description of errors with `code`: the first line of their messages, unless a
+// throw site has a more precise one. Empty for None.
+std::string_view description_of(ErrorCode code);
 
 // An error raised by the engine. Its message is made of the engine's texts, one per line:
 // the description first, then context lines such as "File: /abs/path". Each text appears once
@@ -54,8 +63,13 @@ enum class ErrorCode : uint16_t {
 // "BDE error $XXXX" with the code in four upper-case hex digits.
 class EDBEngineError : public base::Exception {
   public:
-    EDBEngineError(ErrorCode code, std::vector<std::string> lines);
+    // The code's own description, then `context`.
+    explicit EDBEngineError(ErrorCode code, std::vector<std::string> context = {});
+    // A description of the throw site's own where the code's says too little (a system error's
+    // text, a count), then `context`.
     EDBEngineError(ErrorCode code, std::string description, std::vector<std::string> context);
+    // An error made of exactly these lines: another error's lines with more added, say.
+    static EDBEngineError with_lines(ErrorCode code, std::vector<std::string> lines);
 
     const char* class_name() const noexcept override { return "EDBEngineError"; }
 

@@ -27,10 +27,9 @@ namespace {
     if (err == ENOENT)
         throw EDBEngineError(ErrorCode::TableNotFound, "File does not exist.",
                              {file_context(path)});
-    if (err == EEXIST)
-        throw EDBEngineError(ErrorCode::TableExists, "File already exists.", {file_context(path)});
+    if (err == EEXIST) throw EDBEngineError(ErrorCode::FileExists, {file_context(path)});
     if (err == EACCES || err == EPERM || err == EROFS)
-        throw EDBEngineError(ErrorCode::AccessDenied, "Permission denied.", {file_context(path)});
+        throw EDBEngineError(ErrorCode::AccessDenied, {file_context(path)});
     if (err == EISDIR)
         throw EDBEngineError(ErrorCode::TableNotFound, "Not a regular file.", {file_context(path)});
     throw_io(ErrorCode::ReadError, "Cannot open file", path, err);

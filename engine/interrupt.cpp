@@ -16,9 +16,7 @@ void set_interrupt_check(InterruptCheck check) {
 
 void poll_interrupt() {
     const InterruptCheck check = current.load(std::memory_order_relaxed);
-    if (check && check())
-        throw EDBEngineError(ErrorCode::Interrupted, "Operation interrupted.",
-                             std::vector<std::string>{});
+    if (check && check()) throw EDBEngineError(ErrorCode::Interrupted);
 }
 
 }  // namespace engine

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/byte_order.h"
 #include "engine/engine_error.h"
+#include "engine/mapped_view.h"
 
 namespace engine::mdx {
 
@@ -14,10 +16,11 @@ namespace {
 constexpr size_t kCachedBlocks = 256;
 // Blocks the page count may run ahead of the file: what one change allocates, and more.
 constexpr uint64_t kAllocationSlack = 64;
+// Free blocks written at once when many are freed side by side.
+constexpr size_t kFreeRunBytes = 1 << 20;
 
 [[noreturn]] void header_corrupt(const std::filesystem::path& path, const std::string& reason) {
-    throw EDBEngineError(ErrorCode::HeaderCorrupt, "Corrupt table/index header.",
-                         {reason, file_context(path)});
+    throw EDBEngineError(ErrorCode::HeaderCorrupt, {reason, file_context(path)});
 }
 }  // namespace
 
@@ -32,10 +35,10 @@ void MdxFile::read_headers() {
     if (file_.read_at(0, image.data(), image.size()) != image.size())
         header_corrupt(path_, "Index file is too short for its header.");
     auto decoded = decode_file_header(image);
-    if (auto* e = std::get_if<Error>(&decoded)) header_corrupt(path_, e->reason);
+    if (auto* e = std::get_if<DecodeError>(&decoded)) header_corrupt(path_, e->reason);
     FileHeader header = std::get<FileHeader>(decoded);
     auto entries = decode_tag_table(image, header);
-    if (auto* e = std::get_if<Error>(&entries)) header_corrupt(path_, e->reason);
+    if (auto* e = std::get_if<DecodeError>(&entries)) header_corrupt(path_, e->reason);
 
     std::vector<Tag> tags;
     for (auto& entry : std::get<std::vector<TagEntry>>(entries)) {
@@ -45,7 +48,7 @@ void MdxFile::read_headers() {
                                          tag.header_image.data(), tag.header_image.size());
         if (got < kPageSize) header_corrupt(path_, "Index tag " + entry.name + " is cut short.");
         auto th = decode_tag_header(tag.header_image, header.block_bytes);
-        if (auto* e = std::get_if<Error>(&th))
+        if (auto* e = std::get_if<DecodeError>(&th))
             header_corrupt(path_, "Index tag " + entry.name + ": " + e->reason);
         tag.header = std::get<TagHeader>(th);
         tag.entry = std::move(entry);
@@ -114,23 +117,64 @@ bool MdxFile::tag_changed_on_disk(size_t slot) const {
 }
 
 std::optional<std::string> MdxFile::not_free(uint32_t page) {
+    if (auto why = outside_or_owned(page)) return why;
+    std::string block(header_.block_bytes, '\0');
+    if (file_.read_at(uint64_t{page} * kPageSize, block.data(), block.size()) != block.size())
+        return "page " + std::to_string(page) + " lies past the end of the file";
+    return not_free(page, block);
+}
+
+std::optional<std::string> MdxFile::outside_or_owned(uint32_t page) const {
     if (!valid_block_page(page, header_) || uint64_t{page} + header_.block_pages > file_pages_)
         return "page " + std::to_string(page) + " lies outside the file";
     for (const Tag& tag : tags_)
         if (page == tag.entry.header_page || page == tag.header.root)
             return "page " + std::to_string(page) + " belongs to tag " + tag.entry.name;
-    std::string block(header_.block_bytes, '\0');
-    if (file_.read_at(uint64_t{page} * kPageSize, block.data(), block.size()) != block.size())
-        return "page " + std::to_string(page) + " lies past the end of the file";
+    return std::nullopt;
+}
+
+std::optional<std::string> MdxFile::not_free(uint32_t page, std::string_view block) const {
     // A freed block is zero but for its link to the next one (bytes 4-7).
-    const bool zero =
-        std::all_of(block.begin(), block.begin() + 4, [](char c) { return c == 0; }) &&
-        std::all_of(block.begin() + 8, block.end(), [](char c) { return c == 0; });
+    static const std::string zeros(kMaxBlockBytes, '\0');
+    const bool zero = block.size() >= 8 && block.size() <= zeros.size() &&
+                      std::memcmp(block.data(), zeros.data(), 4) == 0 &&
+                      std::memcmp(block.data() + 8, zeros.data(), block.size() - 8) == 0;
     if (!zero) return "page " + std::to_string(page) + " is still in use";
     return std::nullopt;
 }
 
 std::optional<std::string> MdxFile::free_list_problem() {
+    if (header_.free_head == 0) return std::nullopt;
+    // Every block on the list is looked at, and after a batch freed a whole tree the list is
+    // long: the blocks are read in place where the file can be mapped.
+    const auto view = MappedView::map(file_.fd(), file_.size());
+    uint32_t steps = 0;
+    for (uint32_t page = header_.free_head; page != 0; ++steps) {
+        if (steps > block_limit()) return std::string("the free list runs in a loop");
+        if (auto why = outside_or_owned(page)) return "the free list is damaged: " + *why;
+        const uint64_t at = uint64_t{page} * kPageSize;
+        std::string copy;
+        std::string_view block;
+        if (view && at + header_.block_bytes <= view->size()) {
+            block = std::string_view(view->data() + at, header_.block_bytes);
+        } else {
+            copy.resize(header_.block_bytes);
+            copy.resize(file_.read_at(at, copy.data(), copy.size()));
+            if (copy.size() < header_.block_bytes)
+                return "the free list is damaged: page " + std::to_string(page) +
+                       " lies past the end of the file";
+            block = copy;
+        }
+        const auto why = not_free(page, block);
+        page = get_u32(block, 4);
+        // Cut short under the mapping: what was read is zeros; look again without it.
+        if (view && view->cut()) return free_list_problem_read();
+        if (why) return "the free list is damaged: " + *why;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> MdxFile::free_list_problem_read() {
     uint32_t steps = 0;
     for (uint32_t page = header_.free_head; page != 0; ++steps) {
         if (steps > block_limit()) return std::string("the free list runs in a loop");
@@ -224,6 +268,34 @@ void MdxFile::write_node(uint32_t page, std::string image) {
     cache_.put(page, std::make_shared<const std::string>(std::move(image)));
 }
 
+void MdxFile::adopt_blocks(uint32_t end_page) {
+    if (end_page <= header_.page_count) return;
+    header_.page_count = end_page;
+    file_pages_ = std::max<uint64_t>(file_pages_, end_page);
+}
+
+void MdxFile::free_blocks(std::vector<uint32_t> pages) {
+    if (pages.empty()) return;
+    std::sort(pages.begin(), pages.end());
+    const uint32_t step = header_.block_pages;
+    // Ascending, each linking to the next; the last to the list as it was.
+    std::string run;
+    uint32_t run_start = pages.front();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const uint32_t next = i + 1 < pages.size() ? pages[i + 1] : header_.free_head;
+        run += encode_free_block(next, header_.block_bytes);
+        const bool run_ends =
+            i + 1 == pages.size() || pages[i + 1] != pages[i] + step || run.size() >= kFreeRunBytes;
+        if (!run_ends) continue;
+        file_.write_at(uint64_t{run_start} * kPageSize, run);
+        run.clear();
+        if (i + 1 < pages.size()) run_start = pages[i + 1];
+    }
+    header_.free_head = pages.front();
+    header_.free_count += static_cast<uint32_t>(pages.size());
+    cache_.clear();
+}
+
 void MdxFile::write_file_header() {
     encode_file_header_counts(header_image_, header_);
     // Only the first 48 bytes change; the tag table stays as it is.
@@ -248,8 +320,7 @@ void MdxFile::announce_change() {
 
 void MdxFile::corrupt(const std::string& reason) {
     if (!damage_) damage_ = reason;
-    throw EDBEngineError(ErrorCode::IndexCorrupt, "Index is corrupt.",
-                         {reason, file_context(path_)});
+    throw EDBEngineError(ErrorCode::IndexCorrupt, {reason, file_context(path_)});
 }
 
 }  // namespace engine::mdx

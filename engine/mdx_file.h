@@ -99,6 +99,14 @@ class MdxFile {
     // Puts a block on the free list (writes the block; the header follows later).
     void free_block(size_t slot, uint32_t page);
     void write_node(uint32_t page, std::string image);
+    // Takes in the blocks a bottom-up build wrote from the page count on, up to `end_page`:
+    // the page count moves there (in memory; write_file_header() must follow before any of
+    // them is linked).
+    void adopt_blocks(uint32_t end_page);
+    // Puts many blocks on the free list at once (no tag's page count changes): each block is
+    // written as free, linked to the next, with few large writes where they lie side by side;
+    // the header follows later.
+    void free_blocks(std::vector<uint32_t> pages);
     void write_file_header();
     void write_tag_header(size_t slot);
     // Bumps every tag's change counter, so that other handles drop what they cached of this
@@ -113,6 +121,11 @@ class MdxFile {
     void read_headers();
     // Why the block at `page` cannot be on the free list, or nullopt when it looks free.
     std::optional<std::string> not_free(uint32_t page);
+    // The same in parts: a page outside the file or a tag's own; a block (as read) not zero.
+    std::optional<std::string> outside_or_owned(uint32_t page) const;
+    std::optional<std::string> not_free(uint32_t page, std::string_view block) const;
+    // free_list_problem() reading every block with pread.
+    std::optional<std::string> free_list_problem_read();
 
     std::filesystem::path path_;
     File file_;

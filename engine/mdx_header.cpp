@@ -16,12 +16,12 @@ std::string upto_nul(std::string_view b, size_t at, size_t max) {
 
 }  // namespace
 
-std::variant<FileHeader, Error> decode_file_header(std::string_view b) {
-    if (b.size() < kHeaderBytes) return Error{"Index file is too short for its header."};
+Decoded<FileHeader> decode_file_header(std::string_view b) {
+    if (b.size() < kHeaderBytes) return DecodeError{"Index file is too short for its header."};
     FileHeader h;
     h.version = static_cast<uint8_t>(b[0]);
-    if (h.version == 3) return Error{"dBASE 7 index files are not supported."};
-    if (h.version != kVersion) return Error{"Not a dBASE IV index file (bad version byte)."};
+    if (h.version == 3) return DecodeError{"dBASE 7 index files are not supported."};
+    if (h.version != kVersion) return DecodeError{"Not a dBASE IV index file (bad version byte)."};
     h.block_pages = get_u16(b, 20);
     h.block_bytes = get_u16(b, 22);
     h.tag_entry_length = static_cast<uint8_t>(b[26]);
@@ -32,18 +32,17 @@ std::variant<FileHeader, Error> decode_file_header(std::string_view b) {
     h.free_count = get_u32(b, kFreeCountOffset);
     if (h.block_pages == 0 || uint32_t{h.block_pages} * kPageSize != h.block_bytes ||
         h.block_bytes > kMaxBlockBytes)
-        return Error{"Index block size is invalid."};
+        return DecodeError{"Index block size is invalid."};
     if (h.tag_entry_length < 21 || h.tag_entry_length > 64)
-        return Error{"Index tag table entry length is invalid."};
+        return DecodeError{"Index tag table entry length is invalid."};
     if (h.tags_used > kMaxTags ||
         kTagTableOffset + size_t{h.tags_used} * h.tag_entry_length > kHeaderBytes)
-        return Error{"Index tag count is invalid."};
-    if (h.page_count < kHeaderPages) return Error{"Index page count is invalid."};
+        return DecodeError{"Index tag count is invalid."};
+    if (h.page_count < kHeaderPages) return DecodeError{"Index page count is invalid."};
     return h;
 }
 
-std::variant<std::vector<TagEntry>, Error> decode_tag_table(std::string_view b,
-                                                            const FileHeader& header) {
+Decoded<std::vector<TagEntry>> decode_tag_table(std::string_view b, const FileHeader& header) {
     std::vector<TagEntry> tags;
     for (size_t i = 0; i < header.tags_used; ++i) {
         const size_t at = kTagTableOffset + i * header.tag_entry_length;
@@ -53,9 +52,10 @@ std::variant<std::vector<TagEntry>, Error> decode_tag_table(std::string_view b,
         while (!t.name.empty() && t.name.back() == ' ') t.name.pop_back();
         t.key_format = static_cast<uint8_t>(b[at + 15]);
         t.key_type = b[at + 20];
-        if (t.name.empty()) return Error{"Index tag " + std::to_string(i + 1) + " has no name."};
+        if (t.name.empty())
+            return DecodeError{"Index tag " + std::to_string(i + 1) + " has no name."};
         if (!valid_block_page(t.header_page, header))
-            return Error{"Index tag " + t.name + " has its header outside the file."};
+            return DecodeError{"Index tag " + t.name + " has its header outside the file."};
         tags.push_back(std::move(t));
     }
     return tags;
@@ -69,8 +69,8 @@ uint16_t item_length_for(uint16_t key_length) {
     return static_cast<uint16_t>((key_length + 4 + 3) / 4 * 4);
 }
 
-std::variant<TagHeader, Error> decode_tag_header(std::string_view b, size_t block_bytes) {
-    if (b.size() < kPageSize) return Error{"Index tag header is cut short."};
+Decoded<TagHeader> decode_tag_header(std::string_view b, size_t block_bytes) {
+    if (b.size() < kPageSize) return DecodeError{"Index tag header is cut short."};
     TagHeader h;
     h.root = get_u32(b, kTagRootOffset);
     h.pages = get_u32(b, kTagPagesOffset);
@@ -87,13 +87,13 @@ std::variant<TagHeader, Error> decode_tag_header(std::string_view b, size_t bloc
     h.has_keys = b[kTagHasKeysOffset] != 0;
     h.expression = upto_nul(b, 24, 220);
     if (h.key_length == 0 || h.key_length > kMaxKeyLength)
-        return Error{"Index key length is invalid."};
+        return DecodeError{"Index key length is invalid."};
     if (h.item_length < h.key_length + 4 || h.item_length > block_bytes)
-        return Error{"Index key item length is invalid."};
+        return DecodeError{"Index key item length is invalid."};
     // A node must hold at least two keys, and max_keys items plus the count and the
     // reserved word must fit into a block.
     if (h.max_keys < 2 || 8 + size_t{h.max_keys} * h.item_length > block_bytes)
-        return Error{"Index keys per node is invalid."};
+        return DecodeError{"Index keys per node is invalid."};
     return h;
 }
 

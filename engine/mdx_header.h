@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/decode_error.h"
+
 namespace engine {
 
 // On-disk shapes of a dBASE IV production index (.mdx, version 2): the file header, the tag
@@ -74,16 +76,11 @@ constexpr size_t kTagCounterOffset = 20;
 constexpr size_t kTagHasKeysOffset = 246;
 constexpr size_t kTagDateOffset = 257;
 
-struct Error {
-    std::string reason;
-};
-
 // Decodes the file header and the tag table from the file's first kHeaderBytes bytes.
-std::variant<FileHeader, Error> decode_file_header(std::string_view bytes);
-std::variant<std::vector<TagEntry>, Error> decode_tag_table(std::string_view bytes,
-                                                            const FileHeader& header);
+Decoded<FileHeader> decode_file_header(std::string_view bytes);
+Decoded<std::vector<TagEntry>> decode_tag_table(std::string_view bytes, const FileHeader& header);
 // Decodes a tag header block and checks that its geometry fits a block of block_bytes.
-std::variant<TagHeader, Error> decode_tag_header(std::string_view block, size_t block_bytes);
+Decoded<TagHeader> decode_tag_header(std::string_view block, size_t block_bytes);
 
 // Writes the fields of `header` that change while keys are maintained (page count, free list)
 // into a file-header image, plus the update date (3 bytes; empty for today).

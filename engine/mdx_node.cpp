@@ -1,6 +1,7 @@
 #include "engine/mdx_node.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/byte_order.h"
 
@@ -61,6 +62,30 @@ std::string encode_free_block(uint32_t next_free, size_t block_bytes) {
     std::string block(block_bytes, '\0');
     put_u32(block, 4, next_free);
     return block;
+}
+
+SplitNode split_node(Node node) {
+    SplitNode out;
+    out.left.leaf = out.right.leaf = node.leaf;
+    auto& items = node.items;
+    if (node.leaf) {
+        const auto middle = items.begin() + static_cast<std::ptrdiff_t>((items.size() + 1) / 2);
+        out.left.items.assign(std::make_move_iterator(items.begin()),
+                              std::make_move_iterator(middle));
+        out.right.items.assign(std::make_move_iterator(middle),
+                               std::make_move_iterator(items.end()));
+        out.separator = out.left.items.back().key;
+    } else {
+        const auto middle = items.begin() + static_cast<std::ptrdiff_t>(items.size() / 2);
+        out.left.items.assign(std::make_move_iterator(items.begin()),
+                              std::make_move_iterator(middle));
+        out.left.right = middle->pointer;
+        out.separator = std::move(middle->key);
+        out.right.items.assign(std::make_move_iterator(middle + 1),
+                               std::make_move_iterator(items.end()));
+        out.right.right = node.right;
+    }
+    return out;
 }
 
 }  // namespace engine::mdx

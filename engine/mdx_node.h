@@ -37,6 +37,8 @@ class NodeView {
     NodeView(std::string_view block, const NodeGeometry& geometry);
 
     uint32_t count() const { return count_; }
+    // Bytes from one item to the next, for loops that step over every key.
+    size_t item_length() const { return geometry_->item_length; }
     bool leaf() const { return leaf_; }
     uint32_t pointer(size_t i) const {
         const size_t at = kItemsOffset + i * geometry_->item_length;
@@ -76,6 +78,16 @@ struct Node {
     size_t child_count() const { return leaf ? 0 : items.size() + 1; }
     uint32_t child(size_t i) const { return i < items.size() ? items[i].pointer : right; }
 };
+
+// A node that holds more items than fit, cut in two, and the key the parent keeps for the
+// left half. A leaf's left half keeps the extra item and its greatest key goes up; an interior
+// node gives its middle item up: that item's child becomes the left half's right-most one.
+struct SplitNode {
+    Node left;
+    Node right;
+    std::string separator;
+};
+SplitNode split_node(Node node);
 
 Node decode_node(const NodeView& view);
 // A whole block image: unused bytes zero, so no stale items linger after the last one.

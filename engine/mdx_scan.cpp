@@ -1,9 +1,11 @@
 #include "engine/mdx_scan.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/interrupt.h"
+#include "engine/mapped_view.h"
 #include "engine/mdx_tag.h"
 
 namespace engine::mdx {
@@ -13,12 +15,26 @@ namespace {
 // Largest run of neighbouring blocks read at once (64 KiB with 1 KiB blocks).
 constexpr uint32_t kMaxRun = 64;
 
+void prefetch(const char* block, size_t bytes) {
+    constexpr size_t kCacheLine = 64;
+    for (size_t at = 0; at < bytes; at += kCacheLine) __builtin_prefetch(block + at);
+}
+
 class LeafScan {
   public:
-    LeafScan(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit)
-        : file_(file), slot_(slot), visit_(visit), geometry_(file.tags()[slot].geometry) {}
+    LeafScan(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit,
+             std::vector<uint32_t>* pages)
+        : file_(file),
+          slot_(slot),
+          visit_(visit),
+          geometry_(file.tags()[slot].geometry),
+          pages_(pages) {}
 
-    bool run() { return node(file_.tags()[slot_].header.root, 0); }
+    bool run() {
+        // Read in place where the file can be mapped: no copy of every leaf.
+        view_ = MappedView::map(file_.file().fd(), file_.file().size());
+        return node(file_.tags()[slot_].header.root, 0);
+    }
 
   private:
     void count_leaf() {
@@ -32,6 +48,7 @@ class LeafScan {
         if (depth >= kMaxDepth)
             file_.corrupt("Tag " + file_.tags()[slot_].entry.name + ": the tree is too deep.");
         NodeRef ref = file_.node(slot_, page);
+        if (pages_) pages_->push_back(page);
         if (ref.view.leaf()) {
             count_leaf();
             return visit_(ref.view);
@@ -54,22 +71,32 @@ class LeafScan {
                    parent.child(i + run) == first + run * h.block_pages &&
                    valid_block_page(parent.child(i + run), h))
                 ++run;
-            // Each level of the walk has its own buffer, allocated once and not cleared.
-            if (buffers_.size() <= depth) buffers_.resize(depth + 1);
-            auto& buffer = buffers_[depth];
-            if (!buffer)
-                buffer = std::make_unique_for_overwrite<char[]>(size_t{kMaxRun} * h.block_bytes);
-            file_.read_run_into(first, run, buffer.get());
-            const char* data = buffer.get();
+            const char* data = in_view(first, run);
+            if (!data) {
+                // Each level of the walk has its own buffer, allocated once and not cleared.
+                if (buffers_.size() <= depth) buffers_.resize(depth + 1);
+                auto& buffer = buffers_[depth];
+                if (!buffer)
+                    buffer =
+                        std::make_unique_for_overwrite<char[]>(size_t{kMaxRun} * h.block_bytes);
+                file_.read_run_into(first, run, buffer.get());
+                data = buffer.get();
+            }
             for (uint32_t k = 0; k < run; ++k) {
+                // The next block is on its way from memory while this one is looked at.
+                if (k + 1 < run) prefetch(data + size_t{k + 1} * h.block_bytes, h.block_bytes);
                 std::string_view block(data + size_t{k} * h.block_bytes, h.block_bytes);
                 if (auto reason = NodeView::check(block, geometry_))
                     file_.corrupt("Tag " + file_.tags()[slot_].entry.name + ": page " +
                                   std::to_string(first + k * h.block_pages) + ": " + *reason + ".");
+                require_whole(first + k * h.block_pages);
                 NodeView child(block, geometry_);
+                if (pages_) pages_->push_back(first + k * h.block_pages);
                 if (child.leaf()) {
                     count_leaf();
-                    if (visit_(child)) return true;
+                    const bool stop = visit_(child);
+                    require_whole(first + k * h.block_pages);
+                    if (stop) return true;
                 } else if (children(child, depth + 1)) {
                     return true;
                 }
@@ -79,18 +106,36 @@ class LeafScan {
         return false;
     }
 
+    // The run's blocks in the mapped file, or nothing when they lie past what was mapped.
+    const char* in_view(uint32_t first, uint32_t blocks) const {
+        if (!view_) return nullptr;
+        const uint64_t begin = uint64_t{first} * kPageSize;
+        const uint64_t end = begin + uint64_t{blocks} * file_.header().block_bytes;
+        return end <= view_->size() ? view_->data() + begin : nullptr;
+    }
+
+    // Another program cut the file short under the mapping: what was read there is zeros,
+    // as a read past the end of the file.
+    void require_whole(uint32_t page) {
+        if (view_ && view_->cut())
+            file_.corrupt("Page " + std::to_string(page) + " lies past the end of the file.");
+    }
+
     MdxFile& file_;
     size_t slot_;
     const std::function<bool(const NodeView&)>& visit_;
     const NodeGeometry& geometry_;
+    std::vector<uint32_t>* pages_;
     uint32_t leaves_ = 0;
     std::vector<std::unique_ptr<char[]>> buffers_;
+    std::optional<MappedView> view_;
 };
 
 }  // namespace
 
-bool scan_leaves(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit) {
-    return LeafScan(file, slot, visit).run();
+bool scan_leaves(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit,
+                 std::vector<uint32_t>* pages) {
+    return LeafScan(file, slot, visit, pages).run();
 }
 
 }  // namespace engine::mdx

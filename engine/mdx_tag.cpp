@@ -311,23 +311,8 @@ void TreeEditor::insert(std::string_view key_view, uint32_t recno) {
         Node& n = c.nodes[level];
         const size_t capacity = n.leaf ? g.leaf_capacity() : g.interior_capacity();
         if (n.items.size() <= capacity) break;
-        // Split: the lower half stays, the upper half goes to a new block.
-        Node left, right;
-        std::string up_key;
-        left.leaf = right.leaf = n.leaf;
-        if (n.leaf) {
-            const size_t m = (n.items.size() + 1) / 2;
-            left.items.assign(n.items.begin(), n.items.begin() + static_cast<std::ptrdiff_t>(m));
-            right.items.assign(n.items.begin() + static_cast<std::ptrdiff_t>(m), n.items.end());
-            up_key = left.items.back().key;
-        } else {
-            const size_t m = n.items.size() / 2;
-            left.items.assign(n.items.begin(), n.items.begin() + static_cast<std::ptrdiff_t>(m));
-            left.right = n.items[m].pointer;
-            up_key = n.items[m].key;
-            right.items.assign(n.items.begin() + static_cast<std::ptrdiff_t>(m) + 1, n.items.end());
-            right.right = n.right;
-        }
+        // The lower half stays, the upper half goes to a new block.
+        auto [left, right, up_key] = split_node(std::move(n));
         c.allocated = true;
         if (level == 0) {
             // The root keeps its page: both halves move to new blocks below it.

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "base/utf8.h"
+
 #include "engine/codepage1250.h"
 #include "engine/engine_error.h"
 
@@ -57,19 +59,15 @@ bool Record::set(size_t field, const std::optional<std::string>& utf8) {
         return false;
     }
     cp1250::Encoded encoded = cp1250::from_utf8(*utf8, info.length);
-    if (encoded.invalid_utf8)
-        throw EDBEngineError(ErrorCode::InvalidText, "Text is not valid UTF-8.",
-                             {"Field: " + info.name});
+    if (encoded.invalid_utf8) throw EDBEngineError(ErrorCode::InvalidText, {"Field: " + info.name});
     if (!encoded.unencodable.empty())
         throw EDBEngineError(
             ErrorCode::CharacterNotInCodePage,
             "Character not in the table's code page: '" + encoded.unencodable + "'.",
             {"Field: " + info.name});
     // Every character takes one byte in the field, so the text was cut when it has more
-    // characters (UTF-8 lead bytes) than the field has bytes.
-    size_t characters = 0;
-    for (char c : *utf8) characters += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
-    const bool cut = characters > info.length;
+    // characters than the field has bytes.
+    const bool cut = base::utf8::length(*utf8) > info.length;
     set_raw_field(field, encoded.bytes);
     return cut;
 }
@@ -83,6 +81,11 @@ void Record::set_raw_field(size_t field, std::string_view bytes) {
     else
         padded.replace(0, bytes.size(), bytes);
     bytes_.replace(info.offset, info.length, padded);
+}
+
+void Record::assign(std::string_view bytes) {
+    assert(layout_ && bytes.size() == layout_->record_length);
+    bytes_.assign(bytes);
 }
 
 void Record::set_deleted(bool deleted) {

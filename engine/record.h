@@ -46,6 +46,8 @@ class Record {
     bool deleted() const { return !bytes_.empty() && bytes_[0] == '*'; }
     void set_deleted(bool deleted);
 
+    // Replaces the whole image (deletion flag first), which must be as long as the record.
+    void assign(std::string_view bytes);
     // The whole record image, deletion flag first.
     const std::string& bytes() const { return bytes_; }
     const std::vector<FieldInfo>& fields() const;

@@ -60,8 +60,17 @@ std::optional<Entry> Table::locate_case_insensitive(const TagHandle& tag, size_t
                                                     std::string_view utf8_text) {
     return core_->locate_case_insensitive(tag, field, utf8_text);
 }
+void Table::scan_tag(const TagHandle& tag, const RecordVisit& visit) {
+    core_->scan_tag(tag, visit);
+}
+void Table::scan_records(const RecordVisit& visit) {
+    core_->scan_records(visit);
+}
 uint32_t Table::append(const Record& record) {
     return core_->append(record);
+}
+void Table::append_all(const RecordBatch& records, std::vector<uint32_t>& recnos) {
+    core_->append_all(records, recnos);
 }
 void Table::update(uint32_t recno, const Record& before, const Record& after) {
     core_->update(recno, before, after);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/field_info.h"
 #include "engine/index_cursor.h"
 #include "engine/record.h"
+#include "engine/record_batch.h"
 #include "engine/tag_handle.h"
 
 namespace engine {
@@ -78,10 +80,35 @@ class Table {
     std::optional<Entry> locate_case_insensitive(const TagHandle& tag, size_t field,
                                                  std::string_view utf8_text);
 
+    // Whole-table reads, for work that passes over every record once (an export): faster than
+    // a cursor and a read per record, because the files are read through read-only mappings
+    // where the system allows (a file another program cuts short meanwhile is then read as it
+    // is). `visit` gets each record with its number; the Record is reused between calls, and
+    // returning false stops the pass.
+    using RecordVisit = std::function<bool(uint32_t recno, const Record& record)>;
+    // The records in tag order: those a cursor stops at (live, holding the entry's key), once
+    // per entry.
+    void scan_tag(const TagHandle& tag, const RecordVisit& visit);
+    // Records 1 to the record count in record order, deleted ones included.
+    void scan_records(const RecordVisit& visit);
+
     // Adds a record at the end of the table and its keys to every tag; returns its number.
     // A key already held by a live record in a unique tag is refused (KeyViolation) before
     // anything is written.
     uint32_t append(const Record& record);
+    // Adds many records at the end of the table, in their order, and their keys to every tag.
+    // `recnos` gets each record's number, or 0 for a record a unique tag refused: its key is
+    // held by a live record, or by an earlier record of the batch. Holds the append and index
+    // locks while it works, so it may not run inside a WriteBatch.
+    //
+    // A batch that is large next to the table goes in whole or not at all: the records are
+    // written past the record count with large writes and each tag's new tree is built
+    // bottom-up past the end of the index (nobody reads either yet), then the count is
+    // written, then the new trees are linked at their roots and the old blocks freed; each
+    // step is synced before the next. A failed write takes everything back (recnos is then
+    // empty). A small batch goes in record by record as append() does, with one sync at the
+    // end; when one fails, the records numbered in recnos went in.
+    void append_all(const RecordBatch& records, std::vector<uint32_t>& recnos);
     // Replaces record recno. `before` is the image read under the record lock (the caller
     // normally holds it; otherwise the lock is taken for the write). The index changes only
     // where a key changed; a duplicate key in a unique tag is refused before anything is
@@ -133,9 +160,6 @@ class Table {
         detail::TableCore* core_;
         bool open_ = true;
     };
-
-    // Engine-internal access for cursors and the table tools.
-    detail::TableCore& core() { return *core_; }
 
   private:
     explicit Table(std::unique_ptr<detail::TableCore> core);

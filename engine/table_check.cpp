@@ -255,7 +255,7 @@ std::vector<Finding> check(const std::filesystem::path& path) {
     const uint64_t size = table->table_file().size();
     const uint32_t in_file = header.records_in_file(size);
     // Read the count as stored: the open clipped it to what the file holds.
-    const uint32_t stored = get_u32(table->table_file().read_exact(DbfHeader::kCountOffset, 4), 0);
+    const uint32_t stored = table->records().stored_count();
     if (stored > in_file)
         out.add(Kind::FileSize, "The record count (" + std::to_string(stored) +
                                     ") is larger than the file holds (" + std::to_string(in_file) +

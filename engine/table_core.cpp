@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "engine/byte_order.h"
 #include "engine/codepage1250.h"
 #include "engine/engine_error.h"
@@ -18,35 +19,21 @@ namespace engine::detail {
 
 namespace {
 
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string trimmed(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return std::string(s);
 }
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 [[noreturn]] void throw_open_error(const std::filesystem::path& path, int err) {
     if (err == ENOENT) {
         std::error_code ec;
         if (!std::filesystem::is_directory(path.parent_path(), ec))
-            throw EDBEngineError(ErrorCode::FolderNotFound, "Directory does not exist.",
-                                 {file_context(path)});
-        throw EDBEngineError(ErrorCode::TableNotFound, "Table does not exist.",
-                             {file_context(path)});
+            throw EDBEngineError(ErrorCode::FolderNotFound, {file_context(path)});
+        throw EDBEngineError(ErrorCode::TableNotFound, {file_context(path)});
     }
     if (err == EACCES || err == EPERM)
-        throw EDBEngineError(ErrorCode::AccessDenied, "Permission denied.", {file_context(path)});
+        throw EDBEngineError(ErrorCode::AccessDenied, {file_context(path)});
     if (err == EISDIR)
         throw EDBEngineError(ErrorCode::TableNotFound, "Not a table file.", {file_context(path)});
     throw EDBEngineError(ErrorCode::ReadError,
@@ -62,7 +49,8 @@ std::optional<std::filesystem::path> find_production_index(const std::filesystem
     const auto dir = table.parent_path().empty() ? std::filesystem::path(".") : table.parent_path();
     std::vector<std::filesystem::path> matches;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (iequals(entry.path().filename().string(), wanted)) matches.push_back(entry.path());
+        if (base::ascii::iequals(entry.path().filename().string(), wanted))
+            matches.push_back(entry.path());
     }
     if (matches.empty()) return std::nullopt;
     // Several spellings in one folder cannot happen on the systems that write these files;
@@ -116,24 +104,20 @@ void TableCore::read_header(OpenMode mode) {
     // counted here is in the file by now.
     const uint64_t size = dbf_.size();
     auto decoded = decode_dbf_header(bytes, size);
-    if (auto* e = std::get_if<DbfHeaderError>(&decoded))
-        throw EDBEngineError(ErrorCode::HeaderCorrupt, "Corrupt table/index header.",
-                             {e->reason, file_context(path_)});
+    if (auto* e = std::get_if<DecodeError>(&decoded))
+        throw EDBEngineError(ErrorCode::HeaderCorrupt, {e->reason, file_context(path_)});
     DbfHeader header = std::move(std::get<DbfHeader>(decoded));
     if (!is_cp1250_language_driver(header.language_driver)) {
-        static const char digits[] = "0123456789ABCDEF";
-        throw EDBEngineError(
-            ErrorCode::LanguageDriverUnknown, "The table's language driver is not supported.",
-            {std::string("Language driver: 0x") + digits[header.language_driver >> 4] +
-                 digits[header.language_driver & 15],
-             file_context(path_)});
+        throw EDBEngineError(ErrorCode::LanguageDriverUnknown,
+                             {"Language driver: 0x" + base::ascii::hex_byte(header.language_driver),
+                              file_context(path_)});
     }
     const uint32_t in_file = header.records_in_file(size);
     if (header.record_count > in_file || header.record_count > locks::kMaxRecords) {
         // The program refuses it; the tools look at it (check) or mend it (reindex).
         if (mode == OpenMode::Program)
             throw EDBEngineError(
-                ErrorCode::HeaderCorrupt, "Corrupt table/index header.",
+                ErrorCode::HeaderCorrupt,
                 {"The record count (" + std::to_string(header.record_count) +
                      ") is larger than the file holds (" + std::to_string(in_file) + ").",
                  file_context(path_)});
@@ -143,7 +127,7 @@ void TableCore::read_header(OpenMode mode) {
         (layout_->fields != header.fields || layout_->record_length != header.record_length ||
          header_.header_length != header.header_length))
         throw EDBEngineError(
-            ErrorCode::HeaderCorrupt, "Corrupt table/index header.",
+            ErrorCode::HeaderCorrupt,
             {"The table's structure changed while it was open.", file_context(path_)});
     if (!layout_)
         layout_ =
@@ -194,8 +178,8 @@ void TableCore::describe_tags() {
                             !tag.header.descending && field && header_.fields[*field].type == 'C' &&
                             header_.fields[*field].length == tag.header.key_length;
         if (usable) {
-            tags_.push_back(
-                {upper(tag.entry.name), *field, tag.header.key_length, tag.header.unique, slot});
+            tags_.push_back({base::ascii::to_upper(tag.entry.name), *field, tag.header.key_length,
+                             tag.header.unique, slot});
         } else if (!read_only_reason_) {
             read_only_reason_ = "Index tag " + tag.entry.name + " (key " + expression +
                                 ") cannot be kept up to date by this engine.";
@@ -211,20 +195,20 @@ std::string TableCore::context() const {
 
 std::optional<TagHandle> TableCore::find_tag(std::string_view name) const {
     for (const auto& tag : tags_)
-        if (iequals(tag.name, name)) return tag;
+        if (base::ascii::iequals(tag.name, name)) return tag;
     return std::nullopt;
 }
 
 std::optional<size_t> TableCore::field_index(std::string_view name) const {
     for (size_t i = 0; i < header_.fields.size(); ++i)
-        if (iequals(header_.fields[i].name, name)) return i;
+        if (base::ascii::iequals(header_.fields[i].name, name)) return i;
     return std::nullopt;
 }
 
 void TableCore::require_record(uint32_t recno) {
     if (recno > count_) refresh_count();
     if (recno == 0 || recno > count_)
-        throw EDBEngineError(ErrorCode::RecordNotFound, "Record not found.",
+        throw EDBEngineError(ErrorCode::RecordNotFound,
                              {"Record number: " + std::to_string(recno), context()});
 }
 
@@ -232,7 +216,7 @@ Record TableCore::read(uint32_t recno) {
     require_record(recno);
     std::string bytes(header_.record_length, '\0');
     if (dbf_.read_at(header_.record_offset(recno), bytes.data(), bytes.size()) != bytes.size())
-        throw EDBEngineError(ErrorCode::RecordNotFound, "Record not found.",
+        throw EDBEngineError(ErrorCode::RecordNotFound,
                              {"Record number: " + std::to_string(recno), context()});
     return Record(layout_, std::move(bytes));
 }
@@ -265,8 +249,8 @@ void TableCore::reload_index() {
 }
 
 void TableCore::refresh_count() {
-    const uint32_t stored = get_u32(dbf_.read_exact(DbfHeader::kCountOffset, 4), 0);
-    count_ = std::min({stored, header_.records_in_file(dbf_.size()), locks::kMaxRecords});
+    const DbfRecords records = this->records();
+    count_ = std::min({records.stored_count(), records.records_in_file(), locks::kMaxRecords});
 }
 
 bool TableCore::entry_valid(const TagHandle& tag, uint32_t recno, std::string_view key) {
@@ -301,8 +285,7 @@ uint32_t TableCore::records_past_count() {
         const size_t got = dbf_.read_at(header_.record_offset(recno), chunk.data(), chunk.size());
         for (uint32_t i = 0; i < n; ++i) {
             if (size_t{i} * header_.record_length >= got) return found;
-            const char flag = chunk[size_t{i} * header_.record_length];
-            if (flag != ' ' && flag != '*') return found;
+            if (!DbfRecords::is_record_flag(chunk[size_t{i} * header_.record_length])) return found;
             ++found;
         }
         recno += n;
@@ -325,8 +308,7 @@ std::string TableCore::key_of(const TagHandle& tag, const Record& record) const 
 
 std::optional<Entry> TableCore::locate_case_insensitive(const TagHandle& tag, size_t field,
                                                         std::string_view utf8_text) {
-    if (field >= header_.fields.size())
-        throw EDBEngineError(ErrorCode::FieldNotFound, "Field not found.", {context()});
+    if (field >= header_.fields.size()) throw EDBEngineError(ErrorCode::FieldNotFound, {context()});
     const auto encoded = cp1250::from_utf8(utf8_text);
     const size_t width = header_.fields[field].length;
     // A text the code page cannot hold, or longer than the field, equals no value.
@@ -347,10 +329,16 @@ std::optional<Entry> TableCore::locate_case_insensitive(const TagHandle& tag, si
     std::optional<Entry> found;
     mdx::scan_leaves(*mdx_, tag.slot, [&](const mdx::NodeView& leaf) {
         const uint32_t n = leaf.count();
-        for (uint32_t i = 0; i < n; ++i) {
-            const std::string_view key = leaf.key(i);
-            if (!matches(key.data()) || !entry_valid(tag, leaf.pointer(i), key)) continue;
-            found = Entry{std::string(key), leaf.pointer(i)};
+        if (n == 0) return false;
+        // The keys one item apart, stepped over without a multiplication per key: this loop
+        // runs over every key of the tag.
+        const char* key = leaf.key(0).data();
+        const size_t step = leaf.item_length();
+        for (uint32_t i = 0; i < n; ++i, key += step) {
+            if (!matches(key)) continue;
+            const std::string_view whole(key, tag.key_length);
+            if (!entry_valid(tag, leaf.pointer(i), whole)) continue;
+            found = Entry{std::string(whole), leaf.pointer(i)};
             return true;
         }
         return false;

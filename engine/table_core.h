@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -10,10 +11,12 @@
 #include <vector>
 
 #include "engine/dbf_header.h"
+#include "engine/dbf_records.h"
 #include "engine/file_io.h"
 #include "engine/locks.h"
 #include "engine/mdx_file.h"
 #include "engine/record.h"
+#include "engine/record_batch.h"
 #include "engine/tag_handle.h"
 
 namespace engine::detail {
@@ -71,9 +74,16 @@ class TableCore {
 
     std::optional<Entry> locate_case_insensitive(const TagHandle& tag, size_t field,
                                                  std::string_view utf8_text);
+    // Whole-table reads (see Table::scan_tag, Table::scan_records).
+    using RecordVisit = std::function<bool(uint32_t recno, const Record& record)>;
+    void scan_tag(const TagHandle& tag, const RecordVisit& visit);
+    void scan_records(const RecordVisit& visit);
 
     // ---- writing
     uint32_t append(const Record& record);
+    // Appends a batch, merged into the index in one pass when it is large next to the table,
+    // else record by record (see Table::append_all).
+    void append_all(const RecordBatch& records, std::vector<uint32_t>& recnos);
     void update(uint32_t recno, const Record& before, const Record& after);
     bool remove(uint32_t recno);
     void lock_record(uint32_t recno);
@@ -88,6 +98,7 @@ class TableCore {
 
     // The table file (for the tools that rebuild the index).
     File& table_file() { return dbf_; }
+    DbfRecords records() { return DbfRecords(dbf_, header_); }
     // Whole records past the record count that start like records (' ' or '*'): the records of
     // an append cut short before it counted them. Counted up to the first that does not.
     uint32_t records_past_count();
@@ -111,6 +122,8 @@ class TableCore {
     void lock_for_write(uint32_t recno, locks::ByteLock& temporary_lock);
     locks::ByteLock lock_index();
     locks::ByteLock lock_append();
+    // The header byte, held while the count changes.
+    locks::ByteLock lock_header();
     void sync_table();
     void sync_index();
 
@@ -133,12 +146,17 @@ class TableCore {
     // An append cut short between its count and its keys leaves the last record without its
     // key: the next writer inserts it when no live record holds the key.
     void complete_interrupted_append(uint32_t count, IndexUpdate& update);
+    // The same as a change of its own, before others (under a write batch's locks).
+    void complete_interrupted_append(uint32_t count);
     // Takes back an append whose index step failed: count and end-of-file as they were.
-    void undo_append(uint32_t recno, const std::string& header_bytes);
+    void undo_append(uint32_t recno, const std::string& count_field);
     // Re-reads the index headers (or the rebuilt file) and drops every cached block.
     void reload_index();
-    void write_count(uint32_t count);
     void check_unique(const TagHandle& tag, const std::string& key, uint32_t self);
+    // The two ways of append_all. append_merged returns false, having written nothing, when
+    // the index cannot be merged with (its keys are out of order).
+    bool append_merged(const RecordBatch& records, uint32_t count, std::vector<uint32_t>& recnos);
+    void append_one_by_one(const RecordBatch& records, std::vector<uint32_t>& recnos);
     [[noreturn]] void key_violation(const TagHandle& tag, const std::string& key) const;
 
     std::filesystem::path path_;

@@ -21,15 +21,12 @@ std::filesystem::path absolute_path(const std::filesystem::path& path) {
 void require_new(const std::filesystem::path& table, bool with_index) {
     std::error_code ec;
     if (std::filesystem::exists(table, ec))
-        throw EDBEngineError(ErrorCode::TableExists, "Table already exists.",
-                             {file_context(table)});
+        throw EDBEngineError(ErrorCode::TableExists, {file_context(table)});
     if (!std::filesystem::is_directory(table.parent_path(), ec))
-        throw EDBEngineError(ErrorCode::FolderNotFound, "Directory does not exist.",
-                             {file_context(table)});
+        throw EDBEngineError(ErrorCode::FolderNotFound, {file_context(table)});
     if (with_index)
         if (auto existing = detail::find_production_index(table))
-            throw EDBEngineError(ErrorCode::TableExists, "Index file already exists.",
-                                 {file_context(*existing)});
+            throw EDBEngineError(ErrorCode::IndexExists, {file_context(*existing)});
 }
 
 DbfHeader new_header(const std::vector<FieldInfo>& fields, bool with_index) {
@@ -128,18 +125,16 @@ Record BulkLoader::blank_record() const {
 
 void BulkLoader::set_date(int year, int month, int day) {
     if (year < 1900 || year > 2155 || month < 1 || month > 12 || day < 1 || day > 31)
-        throw EDBEngineError(ErrorCode::InvalidArgument, "Invalid date.",
-                             std::vector<std::string>{});
+        throw EDBEngineError(ErrorCode::InvalidDate);
     state_->date = dbf_date(year, month, day);
 }
 
 uint32_t BulkLoader::add(const Record& record) {
     State& s = *state_;
     if (record.bytes().size() != s.header.record_length)
-        throw EDBEngineError(ErrorCode::InvalidArgument, "Record does not fit the table.",
-                             {table_context(s.table)});
+        throw EDBEngineError(ErrorCode::RecordSizeMismatch, {table_context(s.table)});
     if (s.count >= 1'000'000'000u)
-        throw EDBEngineError(ErrorCode::WriteError, "The table is full.", {table_context(s.table)});
+        throw EDBEngineError(ErrorCode::TableFull, {table_context(s.table)});
     const uint32_t recno = ++s.count;
     std::string_view bytes = record.bytes();
     s.buffer += ' ';
@@ -166,7 +161,7 @@ void BulkLoader::finish() {
             std::string shown = tag.entries[i].first;
             while (!shown.empty() && shown.back() == ' ') shown.pop_back();
             throw EDBEngineError(
-                ErrorCode::KeyViolation, "Key violation.",
+                ErrorCode::KeyViolation,
                 {"Index: " + tag.entry.name,
                  "Records " + std::to_string(tag.entries[i - 1].second) + " and " +
                      std::to_string(tag.entries[i].second) + " have the same key: " + shown,

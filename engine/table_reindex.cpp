@@ -17,10 +17,10 @@ namespace {
 // Exclusive lock on one byte, released on scope exit.
 class HeldLock {
   public:
-    HeldLock(int fd, uint64_t offset, const std::string& what, const std::string& context)
+    HeldLock(int fd, uint64_t offset, ErrorCode refused, const std::string& context)
         : fd_(fd), offset_(offset) {
         if (!locks::try_lock(fd, offset, 1, locks::Patience::Long))
-            throw EDBEngineError(ErrorCode::TableLocked, what, {context});
+            throw EDBEngineError(refused, {context});
     }
     HeldLock(const HeldLock&) = delete;
     HeldLock& operator=(const HeldLock&) = delete;
@@ -41,25 +41,25 @@ std::string shown_key(std::string_view key) {
 // only fails with a message nobody understands).
 void require_writable_files(detail::TableCore& table) {
     if (!table.table_file().writable())
-        throw EDBEngineError(ErrorCode::ReadOnlyTable, "Table is read only.",
+        throw EDBEngineError(ErrorCode::ReadOnlyTable,
                              {"The table file may only be read.", table.context()});
     if (table.has_index() && !table.index().writable())
-        throw EDBEngineError(
-            ErrorCode::ReadOnlyTable, "Table is read only.",
-            {"The index file may only be read.", file_context(table.index().path())});
+        throw EDBEngineError(ErrorCode::ReadOnlyTable, {"The index file may only be read.",
+                                                        file_context(table.index().path())});
 }
 
 // Sets the record count to the records the file really holds: records of an append cut short
 // before its count are counted in, and a count past the end of the file comes down to it.
 void restore_count(detail::TableCore& table, ReindexReport& report) {
-    File& file = table.table_file();
-    const uint32_t stored = get_u32(file.read_exact(DbfHeader::kCountOffset, 4), 0);
+    DbfRecords records = table.records();
+    const uint32_t stored = records.stored_count();
     const uint32_t wanted = table.record_count() + table.records_past_count();
     if (wanted == stored) return;
     {
-        HeldLock header(file.fd(), locks::kBase, "Table locked by another user.", table.context());
-        file.write_at(DbfHeader::kDateOffset, dbf_date_today() + u32_bytes(wanted));
-        file.sync();
+        HeldLock header(table.table_file().fd(), locks::kBase, ErrorCode::TableLocked,
+                        table.context());
+        records.write_count(wanted);
+        table.table_file().sync();
     }
     table.refresh();
     report.count_restored = {stored, wanted};
@@ -132,14 +132,13 @@ void replace_index(const std::filesystem::path& index, const std::filesystem::pa
 
 ReindexReport reindex(const std::filesystem::path& path) {
     auto table = detail::TableCore::open(path, detail::OpenMode::Repair);
-    if (!table->has_index())
-        throw EDBEngineError(ErrorCode::IndexNotFound, "Index does not exist.", {table->context()});
+    if (!table->has_index()) throw EDBEngineError(ErrorCode::IndexNotFound, {table->context()});
     require_writable_files(*table);
     mdx::MdxFile& index = table->index();
     // Nobody appends or changes keys while the index is rebuilt.
-    HeldLock append(table->table_file().fd(), locks::kAppend, "Table locked by another user.",
+    HeldLock append(table->table_file().fd(), locks::kAppend, ErrorCode::TableLocked,
                     table->context());
-    HeldLock keys(index.file().fd(), locks::kIndex, "Index locked by another user.",
+    HeldLock keys(index.file().fd(), locks::kIndex, ErrorCode::IndexLocked,
                   file_context(index.path()));
     table->refresh();
     ReindexReport report;
@@ -183,11 +182,11 @@ ReindexReport reindex(const std::filesystem::path& path) {
 ReindexReport reindex(const std::filesystem::path& path, const TagSpec& spec) {
     auto table = detail::TableCore::open(path, detail::OpenMode::Repair);
     require_writable_files(*table);
-    HeldLock append(table->table_file().fd(), locks::kAppend, "Table locked by another user.",
+    HeldLock append(table->table_file().fd(), locks::kAppend, ErrorCode::TableLocked,
                     table->context());
     std::optional<HeldLock> keys;
     if (table->has_index())
-        keys.emplace(table->index().file().fd(), locks::kIndex, "Index locked by another user.",
+        keys.emplace(table->index().file().fd(), locks::kIndex, ErrorCode::IndexLocked,
                      file_context(table->index().path()));
     table->refresh();
     ReindexReport report;
@@ -212,7 +211,7 @@ ReindexReport reindex(const std::filesystem::path& path, const TagSpec& spec) {
     if (table->has_index()) table->index().announce_change();
     if (!table->header().has_production_index) {
         // Only now that the index exists may the table name it.
-        HeldLock header(table->table_file().fd(), locks::kBase, "Table locked by another user.",
+        HeldLock header(table->table_file().fd(), locks::kBase, ErrorCode::TableLocked,
                         table->context());
         table->table_file().write_at(DbfHeader::kProductionIndexFlag, std::string(1, '\1'));
         table->table_file().sync();

@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "engine/byte_order.h"
 #include "engine/codepage1250.h"
 #include "engine/engine_error.h"
 #include "engine/io_faults.h"
@@ -60,13 +59,12 @@ class TableCore::IndexUpdate {
 
 locks::ByteLock TableCore::lock_index() {
     if (!mdx_->writable())
-        throw EDBEngineError(ErrorCode::ReadOnlyTable, "Table is read only.",
+        throw EDBEngineError(ErrorCode::ReadOnlyTable,
                              {"The index file may only be read.", file_context(mdx_->path())});
     locks::ByteLock lock;
     for (int attempt = 0;; ++attempt) {
         if (!lock.acquire(mdx_->file().fd(), locks::kIndex, locks::Patience::Long))
-            throw EDBEngineError(ErrorCode::IndexLocked, "Index locked by another user.",
-                                 {file_context(mdx_->path())});
+            throw EDBEngineError(ErrorCode::IndexLocked, {file_context(mdx_->path())});
         // A rebuilt index replaces the file; the lock must be on the file now in place.
         if (attempt > 2 || !mdx_->replaced_on_disk()) break;
         lock.release();
@@ -83,7 +81,14 @@ locks::ByteLock TableCore::lock_index() {
 locks::ByteLock TableCore::lock_append() {
     locks::ByteLock lock;
     if (!lock.acquire(dbf_.fd(), locks::kAppend, locks::Patience::Long))
-        throw EDBEngineError(ErrorCode::TableLocked, "Table locked by another user.", {context()});
+        throw EDBEngineError(ErrorCode::TableLocked, {context()});
+    return lock;
+}
+
+locks::ByteLock TableCore::lock_header() {
+    locks::ByteLock lock;
+    if (!lock.acquire(dbf_.fd(), locks::kBase, locks::Patience::Long))
+        throw EDBEngineError(ErrorCode::TableLocked, {context()});
     return lock;
 }
 
@@ -103,9 +108,7 @@ void TableCore::sync_index() {
 
 void TableCore::begin_batch() {
     require_writable();
-    if (batch_)
-        throw EDBEngineError(ErrorCode::InvalidArgument, "A write batch is already open.",
-                             {context()});
+    if (batch_) throw EDBEngineError(ErrorCode::BatchAlreadyOpen, {context()});
     auto batch = std::make_unique<Batch>();
     batch->append = lock_append();
     if (mdx_) batch->index = lock_index();
@@ -122,32 +125,26 @@ void TableCore::end_batch() {
 
 void TableCore::require_writable() const {
     if (auto reason = read_only_reason())
-        throw EDBEngineError(ErrorCode::ReadOnlyTable, "Table is read only.", {*reason, context()});
+        throw EDBEngineError(ErrorCode::ReadOnlyTable, {*reason, context()});
 }
 
 uint32_t TableCore::count_on_disk() {
-    const std::string bytes = dbf_.read_exact(DbfHeader::kCountOffset, 4);
-    const uint32_t count = get_u32(bytes, 0);
-    const uint32_t in_file = header_.records_in_file(dbf_.size());
+    const DbfRecords records = this->records();
+    const uint32_t count = records.stored_count();
+    const uint32_t in_file = records.records_in_file();
     if (count > in_file || count > locks::kMaxRecords)
         throw EDBEngineError(
-            ErrorCode::HeaderCorrupt, "Corrupt table/index header.",
+            ErrorCode::HeaderCorrupt,
             {"The record count (" + std::to_string(count) + ") is larger than the file holds (" +
                  std::to_string(in_file) + ").",
              file_context(path_)});
     return count;
 }
 
-void TableCore::write_count(uint32_t count) {
-    // Date and count are neighbours (bytes 1-7): one write.
-    std::string bytes = dbf_date_today() + u32_bytes(count);
-    dbf_.write_at(DbfHeader::kDateOffset, bytes);
-}
-
 void TableCore::key_violation(const TagHandle& tag, const std::string& key) const {
     std::string shown = cp1250::to_utf8(key);
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-    throw EDBEngineError(ErrorCode::KeyViolation, "Key violation.",
+    throw EDBEngineError(ErrorCode::KeyViolation,
                          {"Index: " + tag.name, "Key: " + shown, context()});
 }
 
@@ -158,12 +155,10 @@ void TableCore::check_unique(const TagHandle& tag, const std::string& key, uint3
 }
 
 void TableCore::refuse_records_past_count(uint32_t count) {
-    const uint32_t in_file = header_.records_in_file(dbf_.size());
-    if (in_file <= count) return;
-    // Bytes after the end-of-file mark that do not start like a record are no record.
-    char flag = 0;
-    if (dbf_.read_at(header_.record_offset(count + 1), &flag, 1) != 1) return;
-    if (flag != ' ' && flag != '*') return;
+    const DbfRecords records = this->records();
+    if (records.records_in_file() <= count) return;
+    if (!DbfRecords::is_record_flag(records.flag_of(count + 1))) return;
+    const uint32_t in_file = records.records_in_file();
     throw EDBEngineError(
         ErrorCode::HeaderCorrupt, "The table holds records past its record count.",
         {"Records counted: " + std::to_string(count) +
@@ -191,18 +186,21 @@ void TableCore::complete_interrupted_append(uint32_t count, IndexUpdate& update)
     }
 }
 
-void TableCore::undo_append(uint32_t recno, const std::string& header_bytes) {
+void TableCore::complete_interrupted_append(uint32_t count) {
+    IndexUpdate update(*this);
+    complete_interrupted_append(count, update);
+    update.finish();
+}
+
+void TableCore::undo_append(uint32_t recno, const std::string& count_field) {
+    DbfRecords records = this->records();
     // Deleted first, so that whatever a crash in the middle leaves is no live station.
-    dbf_.write_at(header_.record_offset(recno), "*");
+    records.mark_deleted(recno);
     {
-        locks::ByteLock header_lock;
-        if (!header_lock.acquire(dbf_.fd(), locks::kBase, locks::Patience::Long))
-            throw EDBEngineError(ErrorCode::TableLocked, "Table locked by another user.",
-                                 {context()});
-        dbf_.write_at(DbfHeader::kDateOffset, header_bytes);
+        const locks::ByteLock header_lock = lock_header();
+        records.restore_count_field(count_field);
     }
-    dbf_.truncate(header_.record_offset(recno));
-    dbf_.write_at(header_.record_offset(recno), std::string(1, DbfHeader::kEndOfFile));
+    records.cut_after(recno - 1);
     sync_table();
     count_ = recno - 1;
 }
@@ -210,16 +208,14 @@ void TableCore::undo_append(uint32_t recno, const std::string& header_bytes) {
 uint32_t TableCore::append(const Record& record) {
     require_writable();
     if (record.bytes().size() != header_.record_length)
-        throw EDBEngineError(ErrorCode::InvalidArgument, "Record does not fit the table.",
-                             {context()});
+        throw EDBEngineError(ErrorCode::RecordSizeMismatch, {context()});
     locks::ByteLock append_lock;
     if (!batch_) append_lock = lock_append();
     IndexUpdate update(*this);
     const uint32_t count = count_on_disk();
     count_ = count;
     refuse_records_past_count(count);
-    if (count >= locks::kMaxRecords)
-        throw EDBEngineError(ErrorCode::WriteError, "The table is full.", {context()});
+    if (count >= locks::kMaxRecords) throw EDBEngineError(ErrorCode::TableFull, {context()});
     complete_interrupted_append(count, update);
     const uint32_t recno = count + 1;
 
@@ -231,22 +227,18 @@ uint32_t TableCore::append(const Record& record) {
     }
     locks::ByteLock record_lock;
     if (!record_lock.acquire(dbf_.fd(), locks::record_offset(recno), locks::Patience::Long))
-        throw EDBEngineError(ErrorCode::RecordLocked, "Record locked by another user.",
-                             {context()});
+        throw EDBEngineError(ErrorCode::RecordLocked, {context()});
 
-    const std::string header_bytes = dbf_.read_exact(DbfHeader::kDateOffset, 7);
+    DbfRecords records = this->records();
+    const std::string count_field = records.count_field();
     try {
-        std::string image = record.bytes();
-        image[0] = ' ';
-        image += DbfHeader::kEndOfFile;
-        dbf_.write_at(header_.record_offset(recno), image);
+        // Record and end-of-file mark, then the count, then the keys: a crash between any
+        // two steps leaves a table that opens.
+        records.write_appended(recno, record.bytes());
         sync_table();
         {
-            locks::ByteLock header_lock;
-            if (!header_lock.acquire(dbf_.fd(), locks::kBase, locks::Patience::Long))
-                throw EDBEngineError(ErrorCode::TableLocked, "Table locked by another user.",
-                                     {context()});
-            write_count(recno);
+            const locks::ByteLock header_lock = lock_header();
+            records.write_count(recno);
         }
         sync_table();
         count_ = recno;
@@ -272,7 +264,7 @@ uint32_t TableCore::append(const Record& record) {
         // keys if they went in (a tree change that fails puts itself back).
         std::vector<std::string> lines = error.lines();
         try {
-            undo_append(recno, header_bytes);
+            undo_append(recno, count_field);
             for (size_t i = 0; i < tags_.size(); ++i)
                 if (mdx::TreeEditor(*mdx_, tags_[i].slot).erase(keys[i], recno))
                     update.touched(tags_[i].slot);
@@ -282,7 +274,7 @@ uint32_t TableCore::append(const Record& record) {
             lines.push_back("Record " + std::to_string(recno) +
                             " may be left in the table or its index; reindex mends both.");
         }
-        throw EDBEngineError(error.code(), std::move(lines));
+        throw EDBEngineError::with_lines(error.code(), std::move(lines));
     }
     verified_last_ = recno;
     return recno;
@@ -292,15 +284,12 @@ void TableCore::lock_for_write(uint32_t recno, locks::ByteLock& temporary_lock) 
     // A record this handle holds is already ours; any other is locked just for the write.
     if (!holds_lock(recno) &&
         !temporary_lock.acquire(dbf_.fd(), locks::record_offset(recno), locks::Patience::Short))
-        throw EDBEngineError(ErrorCode::RecordLocked, "Record locked by another user.",
-                             {context()});
+        throw EDBEngineError(ErrorCode::RecordLocked, {context()});
 }
 
 Record TableCore::read_live(uint32_t recno) {
     Record stored = read(recno);
-    if (stored.deleted())
-        throw EDBEngineError(ErrorCode::RecordDeleted, "Record was deleted by another user.",
-                             {context()});
+    if (stored.deleted()) throw EDBEngineError(ErrorCode::RecordDeleted, {context()});
     return stored;
 }
 
@@ -308,8 +297,7 @@ void TableCore::update(uint32_t recno, const Record& before, const Record& after
     require_writable();
     require_record(recno);
     if (after.bytes().size() != header_.record_length)
-        throw EDBEngineError(ErrorCode::InvalidArgument, "Record does not fit the table.",
-                             {context()});
+        throw EDBEngineError(ErrorCode::RecordSizeMismatch, {context()});
     locks::ByteLock temporary_lock;
     lock_for_write(recno, temporary_lock);
     // Under the record lock the record cannot change any more: what it holds now decides
@@ -336,9 +324,7 @@ void TableCore::update(uint32_t recno, const Record& before, const Record& after
         changes.push_back(std::move(c));
     }
 
-    std::string image = after.bytes();
-    image[0] = stored.bytes()[0];
-    dbf_.write_at(header_.record_offset(recno), image);
+    records().write_record(recno, after.bytes(), stored.bytes()[0]);
     sync_table();
 
     for (const KeyChange& c : changes) {
@@ -365,7 +351,7 @@ bool TableCore::remove(uint32_t recno) {
     IndexUpdate update(*this);
     const Record stored = read(recno);
     if (stored.deleted()) return false;
-    dbf_.write_at(header_.record_offset(recno), "*");
+    records().mark_deleted(recno);
     sync_table();
     for (const TagHandle& tag : tags_) {
         mdx::TreeEditor(*mdx_, tag.slot).erase(key_of(tag, stored), recno);
@@ -380,8 +366,7 @@ void TableCore::lock_record(uint32_t recno) {
     require_record(recno);
     if (holds_lock(recno)) return;
     if (!locks::try_lock(dbf_.fd(), locks::record_offset(recno), 1, locks::Patience::Short))
-        throw EDBEngineError(ErrorCode::RecordLocked, "Record locked by another user.",
-                             {context()});
+        throw EDBEngineError(ErrorCode::RecordLocked, {context()});
     record_locks_.insert(recno);
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "gfx/png.h"
 #include "packaging/icon_scaling.h"
 #include "resources/program_icon.h"
-#include "ui/png.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     }
     try {
         const std::filesystem::path folder = argv[1];
-        const ui::Image icon = resources::ProgramIcon();
+        const gfx::Image icon = resources::ProgramIcon();
         for (int i = 2; i < argc; ++i) {
             std::string_view text = argv[i];
             int size = 0;
@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
             }
             const std::string name = std::to_string(size) + "x" + std::to_string(size);
             std::filesystem::create_directories(folder / name / "apps");
-            ui::save_png(packaging::Scaled(icon, size, size),
-                         folder / name / "apps" / "eterspis.png");
+            gfx::save_png(packaging::Scaled(icon, size, size),
+                          folder / name / "apps" / "eterspis.png");
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "eterspis-icon-files: %s\n", e.what());

@@ -21,10 +21,10 @@ std::int64_t Overlap(int old_index, int new_index, int from, int to) {
 
 }  // namespace
 
-ui::Image Scaled(const ui::Image& picture, int width, int height) {
+gfx::Image Scaled(const gfx::Image& picture, int width, int height) {
     if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0)
         throw std::invalid_argument("cannot scale an empty picture or to an empty size");
-    ui::Image result(width, height);
+    gfx::Image result(width, height);
     for (int y = 0; y < height; ++y) {
         int first_row = static_cast<int>(std::int64_t{y} * picture.height / height);
         for (int x = 0; x < width; ++x) {
@@ -36,16 +36,16 @@ ui::Image Scaled(const ui::Image& picture, int width, int height) {
                 for (int ox = first_column; ox < picture.width; ++ox) {
                     std::int64_t w = Overlap(ox, x, picture.width, width);
                     if (w == 0) break;
-                    ui::Color c = picture.at(ox, oy);
-                    sum[0] += w * h * ui::red_of(c);
-                    sum[1] += w * h * ui::green_of(c);
-                    sum[2] += w * h * ui::blue_of(c);
+                    gfx::Color c = picture.at(ox, oy);
+                    sum[0] += w * h * gfx::red_of(c);
+                    sum[1] += w * h * gfx::green_of(c);
+                    sum[2] += w * h * gfx::blue_of(c);
                 }
             }
             // The new pixel's area, rounded to the nearest level.
             std::int64_t area = std::int64_t{picture.width} * picture.height;
             auto level = [&](std::int64_t s) { return static_cast<int>((s + area / 2) / area); };
-            result.set(x, y, ui::rgb(level(sum[0]), level(sum[1]), level(sum[2])));
+            result.set(x, y, gfx::rgb(level(sum[0]), level(sum[1]), level(sum[2])));
         }
     }
     return result;

@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "base/exception.h"
+#include "gfx/geometry.h"
+#include "gfx/image.h"
 #include "platform/event.h"
 
 namespace platform {
@@ -19,46 +21,10 @@ using Clock = std::chrono::steady_clock;
 using TimePoint = Clock::time_point;
 
 // The window system failed or refused a request (no display, window creation failed).
-class BackendError : public std::runtime_error {
+class BackendError : public base::Exception {
   public:
-    using std::runtime_error::runtime_error;
-};
-
-struct Point {
-    int x = 0;
-    int y = 0;
-
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
-struct Size {
-    int width = 0;
-    int height = 0;
-
-    friend bool operator==(const Size&, const Size&) = default;
-};
-
-// A rectangle in screen (desktop) coordinates.
-struct ScreenRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
-};
-
-// Borrowed XRGB32 pixels (0x00RRGGBB per pixel, top row first). `stride` counts pixels, not
-// bytes, from the start of one row to the next.
-struct PixelView {
-    const std::uint32_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int stride = 0;
-
-    std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<std::ptrdiff_t>(y) * stride + x];
-    }
+    using base::Exception::Exception;
+    const char* class_name() const noexcept override { return "BackendError"; }
 };
 
 enum class WindowKind : std::uint8_t {
@@ -97,7 +63,7 @@ enum class CursorShape : std::uint8_t {
 // Where a window of `window` outer size goes when it is centred on a desktop of `desktop` size:
 // half the difference, truncated, and never a negative coordinate (the caption bar stays
 // reachable on screens smaller than the window). Relative to the desktop's top-left corner.
-Point centred_position(Size desktop, Size window);
+gfx::Point centred_position(gfx::Size desktop, gfx::Size window);
 
 class Backend {
   public:
@@ -113,11 +79,11 @@ class Backend {
     virtual void destroy_window(WindowId window) = 0;
     virtual void set_title(WindowId window, std::string_view title) = 0;
     // Sets the window's (and so the taskbar's) icon from our own pixels.
-    virtual void set_icon(WindowId window, const PixelView& icon) = 0;
+    virtual void set_icon(WindowId window, const gfx::PixelView& icon) = 0;
     // Places a window's top-left outer corner at a desktop position (hint popups).
-    virtual void move_window(WindowId window, Point desktop_position) = 0;
+    virtual void move_window(WindowId window, gfx::Point desktop_position) = 0;
     // Desktop position of the top-left corner of the window's client area.
-    virtual Point client_origin(WindowId window) const = 0;
+    virtual gfx::Point client_origin(WindowId window) const = 0;
 
     // Makes `modal` modal for `owner` and gives it the keyboard focus. While `modal` is shown,
     // input and close requests for `owner` are dropped. Pass kNoWindow as owner to end it; the
@@ -128,7 +94,7 @@ class Backend {
 
     // Shows a finished frame in the window's client area. The frame should be the client size;
     // a smaller one leaves the rest as it was, a larger one is cut.
-    virtual void present(WindowId window, const PixelView& frame) = 0;
+    virtual void present(WindowId window, const gfx::PixelView& frame) = 0;
 
     // The clock all deadlines are measured on.
     virtual TimePoint now() const = 0;
@@ -148,7 +114,7 @@ class Backend {
     virtual void set_cursor(CursorShape shape) = 0;
 
     // The whole desktop: the union of all displays.
-    virtual ScreenRect desktop_bounds() const = 0;
+    virtual gfx::Rect desktop_bounds() const = 0;
 };
 
 }  // namespace platform

@@ -1,35 +1,13 @@
 #include "platform/headless_backend.h"
 
 #include <algorithm>
-
 #include <stdexcept>
+
+#include "base/utf8.h"
 
 namespace platform {
 
-namespace {
-
-Frame copy_pixels(const PixelView& view) {
-    Frame frame;
-    frame.width = view.width;
-    frame.height = view.height;
-    frame.pixels.reserve(static_cast<std::size_t>(view.width) * view.height);
-    for (int y = 0; y < view.height; ++y) {
-        for (int x = 0; x < view.width; ++x) frame.pixels.push_back(view.at(x, y));
-    }
-    return frame;
-}
-
-// Length of the UTF-8 sequence that starts with `lead`; stray bytes count as one.
-std::size_t utf8_length(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8) return 4;
-    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
-}  // namespace
-
-HeadlessBackend::HeadlessBackend(Size desktop)
+HeadlessBackend::HeadlessBackend(gfx::Size desktop)
     // A fixed, arbitrary start: tests see the same times on every run.
     : desktop_(desktop), now_(TimePoint{} + std::chrono::hours(1)) {}
 
@@ -85,17 +63,17 @@ void HeadlessBackend::set_title(WindowId id, std::string_view title) {
     window(id).options.title = title;
 }
 
-void HeadlessBackend::set_icon(WindowId id, const PixelView& icon) {
-    window(id).icon = copy_pixels(icon);
+void HeadlessBackend::set_icon(WindowId id, const gfx::PixelView& icon) {
+    window(id).icon = gfx::Image::copy_of(icon);
 }
 
-void HeadlessBackend::move_window(WindowId id, Point desktop_position) {
+void HeadlessBackend::move_window(WindowId id, gfx::Point desktop_position) {
     Window& w = window(id);
     w.position = desktop_position;
     w.placed = true;
 }
 
-Point HeadlessBackend::client_origin(WindowId id) const {
+gfx::Point HeadlessBackend::client_origin(WindowId id) const {
     return window(id).position;
 }
 
@@ -115,8 +93,8 @@ void HeadlessBackend::focus_window(WindowId id) {
     focused_ = id;
 }
 
-void HeadlessBackend::present(WindowId id, const PixelView& frame) {
-    window(id).frame = copy_pixels(frame);
+void HeadlessBackend::present(WindowId id, const gfx::PixelView& frame) {
+    window(id).frame = gfx::Image::copy_of(frame);
 }
 
 bool HeadlessBackend::blocked_by_modal(WindowId id) const {
@@ -164,11 +142,10 @@ void HeadlessBackend::press_key(WindowId w, VirtualKey key, KeyModifiers modifie
 }
 
 void HeadlessBackend::type_text(WindowId w, std::string_view utf8) {
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        std::size_t n = std::min(utf8_length(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
-        push_event(TextEvent{w, std::string(utf8.substr(i, n))});
-        i += n;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::size_t length = base::utf8::next(utf8, pos).length;
+        push_event(TextEvent{w, std::string(utf8.substr(pos, length))});
+        pos += length;
     }
 }
 
@@ -201,7 +178,7 @@ std::string HeadlessBackend::title(WindowId id) const {
     return window(id).options.title;
 }
 
-Size HeadlessBackend::client_size(WindowId id) const {
+gfx::Size HeadlessBackend::client_size(WindowId id) const {
     const Window& w = window(id);
     return {w.options.client_width, w.options.client_height};
 }
@@ -210,12 +187,12 @@ WindowId HeadlessBackend::modal_owner(WindowId id) const {
     return window(id).modal_owner;
 }
 
-const Frame* HeadlessBackend::last_frame(WindowId id) const {
+const gfx::Image* HeadlessBackend::last_frame(WindowId id) const {
     const Window& w = window(id);
     return w.frame ? &*w.frame : nullptr;
 }
 
-std::optional<Frame> HeadlessBackend::icon(WindowId id) const {
+std::optional<gfx::Image> HeadlessBackend::icon(WindowId id) const {
     return window(id).icon;
 }
 

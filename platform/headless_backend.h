@@ -15,20 +15,10 @@
 
 namespace platform {
 
-// The last frame presented to a window, copied.
-struct Frame {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    PixelView view() const { return {pixels.data(), width, height, width}; }
-};
-
 class HeadlessBackend : public Backend {
   public:
     // A desktop of the given size (one display at 0, 0).
-    explicit HeadlessBackend(Size desktop = {1024, 768});
+    explicit HeadlessBackend(gfx::Size desktop = {1024, 768});
 
     // --- Backend ---
     WindowId create_window(const WindowOptions& options) override;
@@ -36,12 +26,12 @@ class HeadlessBackend : public Backend {
     void hide_window(WindowId window) override;
     void destroy_window(WindowId window) override;
     void set_title(WindowId window, std::string_view title) override;
-    void set_icon(WindowId window, const PixelView& icon) override;
-    void move_window(WindowId window, Point desktop_position) override;
-    Point client_origin(WindowId window) const override;
+    void set_icon(WindowId window, const gfx::PixelView& icon) override;
+    void move_window(WindowId window, gfx::Point desktop_position) override;
+    gfx::Point client_origin(WindowId window) const override;
     void set_modal_for(WindowId modal, WindowId owner) override;
     void focus_window(WindowId window) override;
-    void present(WindowId window, const PixelView& frame) override;
+    void present(WindowId window, const gfx::PixelView& frame) override;
     TimePoint now() const override { return now_; }
     // Pops the next queued event; never blocks and never moves the clock. Input for a window
     // that has a visible modal box is dropped.
@@ -50,7 +40,7 @@ class HeadlessBackend : public Backend {
     std::string clipboard_text() override { return clipboard_; }
     void set_clipboard_text(std::string_view utf8) override { clipboard_ = utf8; }
     void set_cursor(CursorShape shape) override { cursor_ = shape; }
-    ScreenRect desktop_bounds() const override { return {0, 0, desktop_.width, desktop_.height}; }
+    gfx::Rect desktop_bounds() const override { return {0, 0, desktop_.width, desktop_.height}; }
 
     // --- scripting input (queued in order, delivered by wait_event) ---
     void push_event(Event event) { queue_.push_back(std::move(event)); }
@@ -82,16 +72,16 @@ class HeadlessBackend : public Backend {
     bool visible(WindowId window) const;
     std::string title(WindowId window) const;
     WindowKind kind(WindowId window) const { return this->window(window).options.kind; }
-    Size client_size(WindowId window) const;
+    gfx::Size client_size(WindowId window) const;
     // Outer position; the headless windows have no frame, so it is the client origin too.
-    Point position(WindowId window) const { return client_origin(window); }
+    gfx::Point position(WindowId window) const { return client_origin(window); }
     // The window `window` is modal for, or kNoWindow.
     WindowId modal_owner(WindowId window) const;
     // The window with the keyboard focus, or kNoWindow.
     WindowId focused_window() const { return focused_; }
     // The last frame presented to the window, or nullptr before the first.
-    const Frame* last_frame(WindowId window) const;
-    std::optional<Frame> icon(WindowId window) const;
+    const gfx::Image* last_frame(WindowId window) const;
+    std::optional<gfx::Image> icon(WindowId window) const;
     CursorShape cursor() const { return cursor_; }
     std::size_t window_count() const { return windows_.size(); }
 
@@ -100,16 +90,16 @@ class HeadlessBackend : public Backend {
         WindowOptions options;
         bool visible = false;
         bool placed = false;  // centred on its first showing
-        Point position;
+        gfx::Point position;
         WindowId modal_owner = kNoWindow;
-        std::optional<Frame> frame;
-        std::optional<Frame> icon;
+        std::optional<gfx::Image> frame;
+        std::optional<gfx::Image> icon;
     };
     Window& window(WindowId id);
     bool blocked_by_modal(WindowId id) const;
     const Window& window(WindowId id) const;
 
-    Size desktop_;
+    gfx::Size desktop_;
     TimePoint now_;
     std::map<WindowId, Window> windows_;
     WindowId next_id_ = 1;

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-Point centred_position(Size desktop, Size window) {
+gfx::Point centred_position(gfx::Size desktop, gfx::Size window) {
     // Integer division truncates; a window larger than the desktop goes to 0 rather than off
     // the top-left edge, where its caption bar could not be grabbed.
     return {std::max(0, (desktop.width - window.width) / 2),

@@ -12,6 +12,7 @@
 #include <deque>
 #include <string>
 
+#include "base/utf8.h"
 #include "platform/sdl_keymap.h"
 #include "platform/x11_window_rules.h"
 
@@ -108,12 +109,12 @@ struct SdlBackend::Impl {
         SDL_GetWindowSize(w.sdl, &width, &height);
         int top = 0, left = 0, bottom = 0, right = 0;
         SDL_GetWindowBordersSize(w.sdl, &top, &left, &bottom, &right);
-        ScreenRect desktop = desktop_union();
-        Point at = centred_position({desktop.width, desktop.height},
-                                    {width + left + right, height + top + bottom});
-        SDL_SetWindowPosition(w.sdl, desktop.x + at.x + left, desktop.y + at.y + top);
+        gfx::Rect desktop = desktop_union();
+        gfx::Point at = centred_position({desktop.width, desktop.height},
+                                         {width + left + right, height + top + bottom});
+        SDL_SetWindowPosition(w.sdl, desktop.left + at.x + left, desktop.top + at.y + top);
     }
-    static ScreenRect desktop_union();
+    static gfx::Rect desktop_union();
     void translate_window_event(const SDL_WindowEvent& e);
     bool accepts_input(Uint32 sdl_window_id) const {
         return windows.count(sdl_window_id) != 0 && !blocked_by_modal(sdl_window_id);
@@ -237,7 +238,7 @@ void SdlBackend::set_title(WindowId id, std::string_view title) {
     SDL_SetWindowTitle(impl_->get(id).sdl, std::string(title).c_str());
 }
 
-void SdlBackend::set_icon(WindowId id, const PixelView& icon) {
+void SdlBackend::set_icon(WindowId id, const gfx::PixelView& icon) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint32_t*>(icon.pixels), icon.width, icon.height, 32, icon.stride * 4,
         SDL_PIXELFORMAT_RGB888);
@@ -246,15 +247,15 @@ void SdlBackend::set_icon(WindowId id, const PixelView& icon) {
     SDL_FreeSurface(surface);
 }
 
-void SdlBackend::move_window(WindowId id, Point desktop_position) {
+void SdlBackend::move_window(WindowId id, gfx::Point desktop_position) {
     Impl::Window& w = impl_->get(id);
     SDL_SetWindowPosition(w.sdl, desktop_position.x, desktop_position.y);
     w.placed = true;
     w.recentre_until.reset();
 }
 
-Point SdlBackend::client_origin(WindowId id) const {
-    Point p;
+gfx::Point SdlBackend::client_origin(WindowId id) const {
+    gfx::Point p;
     SDL_GetWindowPosition(impl_->get(id).sdl, &p.x, &p.y);
     return p;
 }
@@ -275,7 +276,7 @@ void SdlBackend::focus_window(WindowId id) {
     impl_->give_focus(impl_->get(id));
 }
 
-void SdlBackend::present(WindowId id, const PixelView& frame) {
+void SdlBackend::present(WindowId id, const gfx::PixelView& frame) {
     SDL_Window* sdl = impl_->get(id).sdl;
     SDL_Surface* surface = SDL_GetWindowSurface(sdl);
     if (!surface) throw BackendError(std::string("no window surface: ") + SDL_GetError());
@@ -370,14 +371,12 @@ void SdlBackend::Impl::translate(const SDL_Event& e) {
             if (!accepts_input(e.text.windowID)) break;
             if (is_shortcut_text(modifiers)) break;
             std::string_view text(e.text.text);
-            // One character per event: split UTF-8 at lead bytes.
-            std::size_t start = 0;
-            for (std::size_t i = 1; i <= text.size(); ++i) {
-                if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-                    pending.push_back(
-                        TextEvent{e.text.windowID, std::string(text.substr(start, i - start))});
-                    start = i;
-                }
+            // One character per event.
+            for (std::size_t pos = 0; pos < text.size();) {
+                const std::size_t length = base::utf8::next(text, pos).length;
+                pending.push_back(
+                    TextEvent{e.text.windowID, std::string(text.substr(pos, length))});
+                pos += length;
             }
             break;
         }
@@ -515,11 +514,11 @@ void SdlBackend::set_cursor(CursorShape shape) {
     if (cursor) SDL_SetCursor(cursor);
 }
 
-ScreenRect SdlBackend::desktop_bounds() const {
+gfx::Rect SdlBackend::desktop_bounds() const {
     return Impl::desktop_union();
 }
 
-ScreenRect SdlBackend::Impl::desktop_union() {
+gfx::Rect SdlBackend::Impl::desktop_union() {
     int displays = SDL_GetNumVideoDisplays();
     int left = 0, top = 0, right = 0, bottom = 0;
     bool any = false;

@@ -23,19 +23,19 @@ class SdlBackend : public Backend {
     void hide_window(WindowId window) override;
     void destroy_window(WindowId window) override;
     void set_title(WindowId window, std::string_view title) override;
-    void set_icon(WindowId window, const PixelView& icon) override;
-    void move_window(WindowId window, Point desktop_position) override;
-    Point client_origin(WindowId window) const override;
+    void set_icon(WindowId window, const gfx::PixelView& icon) override;
+    void move_window(WindowId window, gfx::Point desktop_position) override;
+    gfx::Point client_origin(WindowId window) const override;
     void set_modal_for(WindowId modal, WindowId owner) override;
     void focus_window(WindowId window) override;
-    void present(WindowId window, const PixelView& frame) override;
+    void present(WindowId window, const gfx::PixelView& frame) override;
     TimePoint now() const override;
     std::optional<Event> wait_event(std::optional<TimePoint> deadline) override;
     bool quit_pending() const override;
     std::string clipboard_text() override;
     void set_clipboard_text(std::string_view utf8) override;
     void set_cursor(CursorShape shape) override;
-    ScreenRect desktop_bounds() const override;
+    gfx::Rect desktop_bounds() const override;
 
   private:
     struct Impl;

@@ -23,20 +23,20 @@ constexpr Art kInsert = {
     ".###..", "#.#.#.", "......", "......", "......",
 };
 
-ui::Image Draw(const Art& art) {
-    ui::Image image(kGridIndicatorWidth, kGridIndicatorHeight, kGridIndicatorTransparent);
+gfx::Image Draw(const Art& art) {
+    gfx::Image image(kGridIndicatorWidth, kGridIndicatorHeight, kGridIndicatorTransparent);
     for (int y = 0; y < kGridIndicatorHeight; ++y)
         for (int x = 0; x < kGridIndicatorWidth; ++x)
-            if (art[y][x] == '#') image.set(x, y, ui::clBlack);
+            if (art[y][x] == '#') image.set(x, y, gfx::clBlack);
     return image;
 }
 
 }  // namespace
 
-const ui::Image& GridIndicatorImage(GridIndicator which) {
-    static const ui::Image browse = Draw(kBrowse);
-    static const ui::Image edit = Draw(kEdit);
-    static const ui::Image insert = Draw(kInsert);
+const gfx::Image& GridIndicatorImage(GridIndicator which) {
+    static const gfx::Image browse = Draw(kBrowse);
+    static const gfx::Image edit = Draw(kEdit);
+    static const gfx::Image insert = Draw(kInsert);
     switch (which) {
         case GridIndicator::Edit:
             return edit;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/canvas.h"
+#include "gfx/canvas.h"
 
 namespace resources {
 
@@ -11,9 +11,9 @@ enum class GridIndicator { Browse, Edit, Insert };
 inline constexpr int kGridIndicatorWidth = 6;
 inline constexpr int kGridIndicatorHeight = 11;
 // Pixels of this colour are left out when a picture is drawn.
-inline constexpr ui::Color kGridIndicatorTransparent = ui::clWhite;
+inline constexpr gfx::Color kGridIndicatorTransparent = gfx::clWhite;
 
 // Browse: a solid right-pointing triangle; edit: an I-beam; insert: an asterisk.
-const ui::Image& GridIndicatorImage(GridIndicator which);
+const gfx::Image& GridIndicatorImage(GridIndicator which);
 
 }  // namespace resources

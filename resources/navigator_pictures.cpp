@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "ui/colors.h"
-#include "ui/glyph.h"
+#include "gfx/colors.h"
+#include "gfx/glyph.h"
 
 namespace resources {
 
@@ -162,14 +162,14 @@ std::string_view NavigatorPictureArt(int kind, int row) {
     return kArt.at(kind).at(row);
 }
 
-ui::Image NavigatorPicture(int kind) {
+gfx::Image NavigatorPicture(int kind) {
     constexpr int n = kNavigatorPictureSize;
-    ui::Image normal(n, n, ui::clBtnFace);
+    gfx::Image normal(n, n, gfx::clBtnFace);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
-            if (NavigatorPictureArt(kind, y)[x] == '#') normal.set(x, y, ui::clBlack);
-    const ui::Image greyed = ui::DisabledGlyph(normal, ui::clBtnFace);
-    ui::Image both(2 * n, n, ui::clBtnFace);
+            if (NavigatorPictureArt(kind, y)[x] == '#') normal.set(x, y, gfx::clBlack);
+    const gfx::Image greyed = gfx::DisabledGlyph(normal, gfx::clBtnFace);
+    gfx::Image both(2 * n, n, gfx::clBtnFace);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             both.set(x, y, normal.at(x, y));

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "ui/canvas.h"
+#include "gfx/canvas.h"
 
 namespace resources {
 
@@ -17,6 +17,6 @@ std::string_view NavigatorPictureArt(int kind, int row);
 
 // The picture of a kind as a button takes it: the normal form (black on the button face) and
 // the greyed-out form that a disabled button shows, side by side, 24 x 12 pixels.
-ui::Image NavigatorPicture(int kind);
+gfx::Image NavigatorPicture(int kind);
 
 }  // namespace resources

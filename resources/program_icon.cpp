@@ -27,7 +27,7 @@ constexpr std::array<std::string_view, 32> kPicture = {
     "RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR", "RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR",
 };
 
-ui::Color ColourOf(char c) {
+gfx::Color ColourOf(char c) {
     switch (c) {
         case 'R':
             return 0xFF0000;
@@ -46,8 +46,8 @@ ui::Color ColourOf(char c) {
 
 }  // namespace
 
-ui::Image ProgramIcon() {
-    ui::Image icon(32, 32);
+gfx::Image ProgramIcon() {
+    gfx::Image icon(32, 32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) icon.set(x, y, ColourOf(kPicture[y][x]));
     return icon;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ui/canvas.h"
+#include "gfx/canvas.h"
 
 namespace resources {
 
 // The program icon: a grey dish antenna on a blue ground inside a red border, 32 x 32 pixels
 // in the 16 colours of the classic palette.
-ui::Image ProgramIcon();
+gfx::Image ProgramIcon();
 
 }  // namespace resources

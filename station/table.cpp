@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/ascii.h"
 #include "engine/codepage1250.h"
 #include "engine/engine_error.h"
 #include "engine/table.h"
@@ -11,17 +12,6 @@
 #include "station/record_window.h"
 
 namespace station {
-
-namespace {
-
-bool iequals(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
-}  // namespace
 
 TTable::TTable(std::string name) : name_(std::move(name)) {}
 
@@ -142,7 +132,7 @@ void TTable::UpdateBufferCount() {
 
 TField* TTable::FindField(std::string_view name) const {
     for (auto& field : fields_)
-        if (iequals(field->FieldName(), name)) return field.get();
+        if (base::ascii::iequals(field->FieldName(), name)) return field.get();
     return nullptr;
 }
 

@@ -20,6 +20,9 @@ const std::vector<Command>& all_commands() {
          "and reported. A summary line ends the report. A row longer than 64 KiB stops the\n"
          "import (it is no list of stations, or a quote is missing its partner); the rows\n"
          "before it stay added. TABLE must have the index tag ZNAK the program opens it on.\n"
+         "Rows go in a chunk at a time (up to a million stations, held in memory meanwhile):\n"
+         "other programs' writes to TABLE wait only while a chunk is written, and what is\n"
+         "reported of a chunk's rows comes then, in line order.\n"
          "Exit code 0 when every row went in, 1 when some were rejected.\n",
          run_import},
         {"export", "TABLE [--spreadsheet]", "write the stations as CSV to standard output",

@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/index_cursor.h"
 #include "engine/table.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
@@ -16,6 +15,8 @@ namespace {
 // Records named one by one in each kind of warning; past this (a table of holes, an index
 // pointing everywhere at one record) the closing line gives the count, and check the details.
 constexpr std::uint64_t kNamedAtMost = 1000;
+// Bytes of rows written to standard output at once.
+constexpr std::size_t kOutputBytes = 1 << 16;
 
 }  // namespace
 
@@ -28,17 +29,27 @@ int run_export(const std::vector<std::string>& args, Console& console) {
 
     engine::Table table = engine::Table::open(line.positional[0]);
     const engine::TagHandle tag = callsign_tag(table);
-    engine::IndexCursor cursor = table.cursor(tag);
-    auto write = [&](std::vector<std::string> cells) {
-        if (spreadsheet) {
-            for (auto& cell : cells) cell = spreadsheet_cell(cell);
-        }
-        console.out << result_row(std::move(cells), console);
+    // Rows are gathered and written in large pieces.
+    std::string rows;
+    auto flush = [&] {
+        console.out.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+        rows.clear();
+    };
+    auto write = [&](const engine::Record& record) {
+        append_result_row(rows, record, console, spreadsheet);
+        if (rows.size() >= kOutputBytes) flush();
     };
     auto warn = [&](const std::string& text) {
+        flush();
         console.err << printable("export: " + text) << '\n';
     };
-    write(field_names(table));
+    {
+        std::vector<std::string> names = field_names(table);
+        if (spreadsheet) {
+            for (auto& name : names) name = spreadsheet_cell(name);
+        }
+        rows += result_row(std::move(names), console);
+    }
     Progress progress(console.err, console.err_is_terminal, "export: stations written",
                       table.record_count());
 
@@ -48,33 +59,33 @@ int run_export(const std::vector<std::string>& args, Console& console) {
     std::vector<bool> written(std::size_t{table.record_count()} + 1);
     std::uint64_t count = 0;
     std::uint64_t repeated = 0;
-    for (bool more = cursor.first(); more; more = cursor.next()) {
-        const std::uint32_t recno = cursor.entry().recno;
+    table.scan_tag(tag, [&](std::uint32_t recno, const engine::Record& record) {
         if (recno >= written.size()) written.resize(std::size_t{recno} + 1);
         if (written[recno]) {
             if (++repeated <= kNamedAtMost) {
                 progress.finish();
                 warn("the index holds record " + std::to_string(recno) + " twice; written once");
             }
-            continue;
+            return true;
         }
         written[recno] = true;
-        write(record_cells(table.read(recno)));
+        write(record);
         progress.update(++count);
-    }
+        return true;
+    });
     std::uint64_t unindexed = 0;
-    for (std::uint32_t recno = 1; recno <= table.record_count(); ++recno) {
-        if (written[recno]) continue;
-        engine::Record record = table.read(recno);
-        if (record.deleted()) continue;
+    table.scan_records([&](std::uint32_t recno, const engine::Record& record) {
+        if ((recno < written.size() && written[recno]) || record.deleted()) return true;
         if (++unindexed <= kNamedAtMost) {
             progress.finish();
             warn("record " + std::to_string(recno) + " (" + record.get(tag.key_field).value_or("") +
                  ") is missing from the index; written after the indexed stations");
         }
-        write(record_cells(record));
+        write(record);
         progress.update(++count);
-    }
+        return true;
+    });
+    flush();
     progress.finish();
     if (unindexed > 0) {
         std::string closing = std::to_string(unindexed) +

@@ -3,75 +3,27 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <stdexcept>
 
-#include "engine/codepage1250.h"
-#include "engine/engine_error.h"
+#include "engine/record_batch.h"
 #include "engine/table.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/csv.h"
 #include "tools/printable.h"
 #include "tools/progress.h"
-#include "tools/station_layout.h"
+#include "tools/row_converter.h"
 #include "tools/table_access.h"
 
 namespace tools {
 namespace {
 
-std::string trimmed(const std::string& text) {
-    auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The table field each column of the CSV file goes to.
-std::vector<std::size_t> map_columns(const engine::Table& table, const CsvRecord& header,
-                                     const std::string& csv_name) {
-    auto fail = [&](const std::string& why) {
-        return std::runtime_error(csv_name + ":" + std::to_string(header.line) + ": " + why);
-    };
-    if (!header.error.empty()) throw fail(header.error);
-
-    std::string known;
-    for (const auto& f : table.fields()) known += (known.empty() ? "" : ", ") + f.name;
-    std::vector<std::size_t> columns;
-    for (const std::string& cell : header.cells) {
-        std::string name = trimmed(cell);
-        auto field = table.field_index(name);
-        if (!field) {
-            throw fail("unknown column \"" + name + "\" (the table's fields are " + known + ")");
-        }
-        for (std::size_t earlier : columns) {
-            if (earlier == *field) throw fail("column \"" + name + "\" named twice");
-        }
-        columns.push_back(*field);
-    }
-    auto key = table.field_index(kCallsignField);
-    if (!key || std::find(columns.begin(), columns.end(), *key) == columns.end()) {
-        throw fail(std::string("the header row must name the column ") + kCallsignField);
-    }
-    return columns;
-}
-
-// The first control character (U+0000-U+001F, U+007F) of a cell, if any. The program shows
-// fields on one line and other software prints them as they are, so none may be stored.
-std::optional<char> control_character(const std::string& cell) {
-    for (char c : cell) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return c;
-    }
-    return std::nullopt;
-}
-
-std::string code_point_name(char c) {
-    static const char digits[] = "0123456789ABCDEF";
-    const auto byte = static_cast<unsigned char>(c);
-    return std::string("U+00") + digits[byte >> 4] + digits[byte & 15];
-}
-
-// Rows written between two syncs of the files.
-constexpr std::size_t kRowsPerBatch = 1000;
+// Rows are read and converted without holding the table, then written in one go: the table is
+// locked against other writers only while a chunk is written. A chunk ends at this many bytes
+// of records (a million stations) or this many messages held for it, so the memory an import
+// takes stays bounded whatever the file.
+constexpr std::size_t kChunkRecordBytes = 96 << 20;
+constexpr std::size_t kChunkMessages = 1 << 16;
 
 struct ImportCounts {
     std::uint64_t added = 0;
@@ -87,6 +39,122 @@ std::string summary(const ImportCounts& n) {
            plural(n.rejected, "row rejected", "rows rejected") + ", " +
            plural(n.cut, "text cut", "texts cut");
 }
+
+// Rows read but not yet written, and what is to be said about them. The messages go out when
+// the chunk is written, in line order: a row's fate is known only then (a callsign may be
+// taken meanwhile, by another row or another program).
+class Chunk {
+  public:
+    Chunk(engine::Table& table, const RowConverter& rows, std::string csv_name)
+        : table_(table),
+          rows_(rows),
+          csv_name_(std::move(csv_name)),
+          records_(table.blank_record().layout()) {}
+
+    void reject(std::size_t line, std::string why) { rejected_.push_back({line, std::move(why)}); }
+
+    void add(const CsvRecord& row, ConvertedRow converted) {
+        const std::size_t index = lines_.size();
+        records_.add(*converted.record);
+        lines_.push_back(row.line);
+        for (std::size_t field : converted.cut_fields) cuts_.push_back({index, field});
+        // The message of a refused callsign quotes the cell; most cells are what the record
+        // gives back, and only the others are kept.
+        const std::string& cell = rows_.callsign_cell(row);
+        if (converted.record->get(rows_.key_field()).value_or("") != cell)
+            callsign_cells_.push_back({index, cell});
+    }
+
+    bool full() const {
+        return records_.byte_size() >= kChunkRecordBytes ||
+               rejected_.size() + cuts_.size() >= kChunkMessages;
+    }
+
+    // Writes the records and says what became of each row. When writing fails, what was
+    // decided before the failure is said and counted, and the error goes on.
+    void write(Console& console, Progress& progress, ImportCounts& counts) {
+        std::vector<std::uint32_t> recnos;
+        try {
+            if (!records_.empty()) table_.append_all(records_, recnos);
+        } catch (...) {
+            report(recnos, console, progress, counts);
+            throw;
+        }
+        report(recnos, console, progress, counts);
+    }
+
+  private:
+    struct Rejected {
+        std::size_t line;
+        std::string why;
+    };
+    struct Cut {
+        std::size_t record, field;
+    };
+    struct CallsignCell {
+        std::size_t record;
+        std::string text;
+    };
+
+    void report(const std::vector<std::uint32_t>& recnos, Console& console, Progress& progress,
+                ImportCounts& counts) {
+        auto say = [&](std::size_t line, const std::string& text) {
+            progress.finish();
+            console.err << printable(csv_name_ + ":" + std::to_string(line) + ": " + text) << '\n';
+        };
+        auto next_rejected = rejected_.begin();
+        auto rejected_before = [&](std::size_t line) {
+            for (; next_rejected != rejected_.end() && next_rejected->line < line;
+                 ++next_rejected) {
+                say(next_rejected->line, "rejected: " + next_rejected->why);
+                ++counts.rejected;
+            }
+        };
+        auto next_cut = cuts_.begin();
+        auto next_cell = callsign_cells_.begin();
+        const auto& fields = table_.fields();
+        for (std::size_t i = 0; i < recnos.size(); ++i) {
+            rejected_before(lines_[i]);
+            const bool added = recnos[i] != 0;
+            if (added) {
+                ++counts.added;
+            } else {
+                while (next_cell != callsign_cells_.end() && next_cell->record < i) ++next_cell;
+                const std::string cell =
+                    next_cell != callsign_cells_.end() && next_cell->record == i
+                        ? next_cell->text
+                        : engine::Record(records_.layout(), std::string(records_.record(i)))
+                              .get(rows_.key_field())
+                              .value_or("");
+                say(lines_[i], "rejected: duplicate callsign \"" + cell + "\"");
+                ++counts.rejected;
+            }
+            for (; next_cut != cuts_.end() && next_cut->record == i; ++next_cut) {
+                if (!added) continue;
+                const engine::FieldInfo& field = fields[next_cut->field];
+                say(lines_[i],
+                    field.name + " cut to " + std::to_string(int(field.length)) + " characters");
+                ++counts.cut;
+            }
+        }
+        // Rows rejected as they were read are rejected whatever became of the others.
+        rejected_before(SIZE_MAX);
+        records_.clear();
+        lines_.clear();
+        rejected_.clear();
+        cuts_.clear();
+        callsign_cells_.clear();
+    }
+
+    engine::Table& table_;
+    const RowConverter& rows_;
+    std::string csv_name_;
+    engine::RecordBatch records_;
+    std::vector<std::size_t> lines_;  // of each record
+    std::vector<Rejected> rejected_;  // rows rejected as they were read
+    std::vector<Cut> cuts_;
+    std::vector<CallsignCell> callsign_cells_;
+};
 
 }  // namespace
 
@@ -110,106 +178,33 @@ int run_import(const std::vector<std::string>& args, Console& console) {
     auto header = reader.next();
     if (!header)
         throw std::runtime_error(csv_path + " is empty; its first row must name the fields");
-    const std::vector<std::size_t> columns = map_columns(table, *header, csv_path);
+    const RowConverter rows(table, *header, csv_path);
     // Cells past the header's are only counted: a row of a million commas costs no memory.
-    reader.keep_cells(columns.size());
-    const std::size_t key_column = static_cast<std::size_t>(
-        std::find(columns.begin(), columns.end(), *table.field_index(kCallsignField)) -
-        columns.begin());
+    reader.keep_cells(rows.column_count());
 
     ImportCounts counts;
     Progress progress(console.err, console.err_is_terminal, "import: lines read");
     std::size_t line_no = header->line;
-    // Rows go in batches that sync once: a sync per row makes large files crawl. Each batch
-    // locks out other writers, such as a running program posting an edit, so batches stay short.
-    std::optional<engine::Table::WriteBatch> batch;
-    std::size_t rows_in_batch = 0;
+    Chunk chunk(table, rows, csv_path);
     try {
         while (auto row = reader.next()) {
             line_no = row->line;
             progress.update(line_no);
-            auto where = csv_path + ":" + std::to_string(line_no) + ": ";
-            auto reject = [&](const std::string& why) {
-                progress.finish();
-                console.err << printable(where + "rejected: " + why) << '\n';
-                ++counts.rejected;
-            };
-            if (row->ends_input) throw std::runtime_error(where + row->error);
-            if (!row->error.empty()) {
-                reject(row->error);
-                continue;
+            if (row->ends_input) {
+                // What came before goes in.
+                chunk.write(console, progress, counts);
+                throw std::runtime_error(csv_path + ":" + std::to_string(line_no) + ": " +
+                                         row->error);
             }
-            if (row->cell_count != columns.size()) {
-                reject("wrong number of cells: " + std::to_string(row->cell_count) +
-                       " instead of " + std::to_string(columns.size()));
-                continue;
-            }
-            std::string control;
-            for (std::size_t i = 0; i < columns.size() && control.empty(); ++i) {
-                if (auto c = control_character(row->cells[i])) {
-                    control = "control character " + code_point_name(*c) + " in " +
-                              table.fields()[columns[i]].name;
-                }
-            }
-            if (!control.empty()) {
-                reject(control);
-                continue;
-            }
-
-            // A blank key is legal in the file, but a row without a callsign is no station;
-            // most often it is a stray line of separators.
-            if (trimmed(row->cells[key_column]).empty()) {
-                reject("no callsign");
-                continue;
-            }
-
-            engine::Record record = table.blank_record();
-            std::vector<std::size_t> cut_fields;
-            std::string problem;
-            for (std::size_t i = 0; i < columns.size() && problem.empty(); ++i) {
-                const engine::FieldInfo& field = table.fields()[columns[i]];
-                auto encoded = engine::cp1250::from_utf8(row->cells[i], field.length);
-                if (encoded.invalid_utf8) {
-                    problem = field.name + " is not valid UTF-8";
-                } else if (!encoded.unencodable.empty()) {
-                    problem = "character \"" + encoded.unencodable + "\" in " + field.name +
-                              " is not in code page 1250";
-                } else if (record.set(columns[i], row->cells[i])) {
-                    cut_fields.push_back(columns[i]);
-                }
-            }
-            if (!problem.empty()) {
-                reject(problem);
-                continue;
-            }
-            if (!batch) {
-                batch.emplace(table);
-                rows_in_batch = 0;
-            }
-            try {
-                table.append(record);
-            } catch (const engine::EDBEngineError& e) {
-                if (e.code() != engine::ErrorCode::KeyViolation) throw;
-                reject("duplicate callsign \"" + row->cells[key_column] + "\"");
-                continue;
-            }
-            ++counts.added;
-            if (++rows_in_batch == kRowsPerBatch) {
-                batch->commit();
-                batch.reset();
-            }
-            for (std::size_t field : cut_fields) {
-                progress.finish();
-                console.err << printable(where + table.fields()[field].name + " cut to " +
-                                         std::to_string(int(table.fields()[field].length)) +
-                                         " characters")
-                            << '\n';
-                ++counts.cut;
-            }
+            ConvertedRow converted = rows.convert(*row);
+            if (converted.record)
+                chunk.add(*row, std::move(converted));
+            else
+                chunk.reject(row->line, std::move(converted.rejected));
+            if (chunk.full()) chunk.write(console, progress, counts);
         }
-        if (batch) batch->commit();
+        chunk.write(console, progress, counts);
     } catch (...) {
-        batch.reset();  // what went in stays, synced
         progress.finish();
         console.err << "import: stopped at line " << line_no << ": " << summary(counts) << '\n';
         throw;

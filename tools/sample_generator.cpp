@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/utf8.h"
+
 namespace tools {
 namespace {
 
@@ -241,11 +243,6 @@ const Town& pick_town(Random& random, int area) {
     return kTowns[0];
 }
 
-std::size_t characters(std::string_view utf8) {
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
 std::string two_digits(int n) {
     return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
 }
@@ -280,7 +277,7 @@ std::string address(Random& random, const Town& town) {
                                                : street_address(random);
         int code = town.first_code + random.below(town.last_code - town.first_code + 1);
         std::string out = place + ", " + postal_code(code) + " " + std::string(town.name);
-        if (characters(out) <= kAddressWidth) return out;
+        if (base::utf8::length(out) <= kAddressWidth) return out;
     }
 }
 

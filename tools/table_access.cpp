@@ -1,7 +1,10 @@
 #include "tools/table_access.h"
 
+#include <algorithm>
+
 #include <stdexcept>
 
+#include "engine/codepage1250.h"
 #include "engine/engine_error.h"
 #include "tools/csv.h"
 #include "tools/printable.h"
@@ -25,7 +28,7 @@ engine::Table open_for_writing(const std::filesystem::path& path) {
     if (const auto& reason = table.read_only_reason()) {
         // The engine refuses every write to such a table with these words; say them before
         // anything is tried.
-        throw engine::EDBEngineError(engine::ErrorCode::ReadOnlyTable, "Table is read only.",
+        throw engine::EDBEngineError(engine::ErrorCode::ReadOnlyTable,
                                      {*reason, engine::table_context(table.path())});
     }
     return table;
@@ -44,6 +47,50 @@ std::vector<std::string> field_names(const engine::Table& table) {
     std::vector<std::string> names;
     for (const auto& field : table.fields()) names.push_back(field.name);
     return names;
+}
+
+void append_result_row(std::string& out, const engine::Record& record, const Console& console,
+                       bool spreadsheet) {
+    if (console.out_is_terminal) {
+        // For a person: every cell goes through printable(), the slow way.
+        std::vector<std::string> cells = record_cells(record);
+        if (spreadsheet) {
+            for (auto& cell : cells) cell = spreadsheet_cell(cell);
+        }
+        out += result_row(std::move(cells), console);
+        return;
+    }
+    const auto& fields = record.fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += ',';
+        // The text Record::get gives: trailing blanks (and NULs) dropped, and leading blanks
+        // of right-aligned fields.
+        std::string_view raw = record.raw_field(i);
+        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\0')) raw.remove_suffix(1);
+        if (fields[i].type != 'C')
+            while (!raw.empty() && raw.front() == ' ') raw.remove_prefix(1);
+        if (raw.empty()) continue;
+        const bool formula =
+            spreadsheet && std::string_view("=+-@\t\r").find(raw.front()) != std::string_view::npos;
+        // Commas, quotes and line breaks are the same bytes in the code page as in UTF-8.
+        const bool quoted = std::any_of(raw.begin(), raw.end(), [](char c) {
+            return c == ',' || c == '"' || c == '\r' || c == '\n';
+        });
+        if (quoted) out += '"';
+        if (formula) out += '\'';
+        if (!quoted) {
+            engine::cp1250::append_utf8(out, raw);
+            continue;
+        }
+        for (std::size_t quote; (quote = raw.find('"')) != std::string_view::npos;) {
+            engine::cp1250::append_utf8(out, raw.substr(0, quote + 1));
+            out += '"';
+            raw.remove_prefix(quote + 1);
+        }
+        engine::cp1250::append_utf8(out, raw);
+        out += '"';
+    }
+    out += '\n';
 }
 
 std::string result_row(std::vector<std::string> cells, const Console& console) {

@@ -26,6 +26,12 @@ std::vector<std::string> record_cells(const engine::Record& record);
 // The table's field names, as a CSV header row has them.
 std::vector<std::string> field_names(const engine::Table& table);
 
+// The record as a CSV line for standard output, appended to `out`: what
+// result_row(record_cells(record), console) gives, with each cell through spreadsheet_cell()
+// first when `spreadsheet`. Written straight from the record's bytes, for exports of many rows.
+void append_result_row(std::string& out, const engine::Record& record, const Console& console,
+                       bool spreadsheet);
+
 // One row of results as a CSV line for standard output. Exact, except on a terminal, where a
 // person reads it: its cells then go through printable().
 std::string result_row(std::vector<std::string> cells, const Console& console);

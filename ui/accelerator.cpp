@@ -1,12 +1,12 @@
 #include "ui/accelerator.h"
 
+#include "base/utf8.h"
 #include "ui/letter_case.h"
-#include "ui/utf8.h"
 
 namespace ui {
 
 ShownCaption shown_caption(std::string_view caption) {
-    const std::u32string chars = utf8::decode(caption);
+    const std::u32string chars = base::utf8::decode(caption);
     std::u32string shown;
     ShownCaption result;
     for (std::size_t i = 0; i < chars.size(); ++i) {
@@ -16,12 +16,12 @@ ShownCaption shown_caption(std::string_view caption) {
         }
         shown.push_back(chars[i]);
     }
-    result.text = utf8::encode(shown);
+    result.text = base::utf8::encode(shown);
     return result;
 }
 
 std::optional<char32_t> accelerator_of(std::string_view caption) {
-    const std::u32string chars = utf8::decode(caption);
+    const std::u32string chars = base::utf8::decode(caption);
     for (std::size_t i = 0; i + 1 < chars.size(); ++i) {
         if (chars[i] != U'&') continue;
         if (chars[i + 1] != U'&') return chars[i + 1];

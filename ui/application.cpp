@@ -62,7 +62,7 @@ TApplication::~TApplication() {
     g_application = nullptr;
 }
 
-void TApplication::SetIcon(const Image& icon) {
+void TApplication::SetIcon(const gfx::Image& icon) {
     icon_ = icon;
     for (TForm* f : forms_)
         if (f->HandleAllocated()) backend_.set_icon(f->Handle(), icon.view());
@@ -408,13 +408,13 @@ void TApplication::CancelHint() {
     if (hint_window_) hint_window_->Hide();
 }
 
-void TApplication::HintMouseMove(TControl* control, Point form_point) {
+void TApplication::HintMouseMove(TControl* control, gfx::Point form_point) {
     if (control == hint_control_) return;  // resting on (or moving within) the same control
     CancelHint();
     hint_control_ = control;
     if (!show_hint_ || !control || !control->ShowHint() || HintTextOf(control).empty()) return;
     if (TForm* form = control->ParentForm(); form && form->HandleAllocated()) {
-        const platform::Point origin = backend_.client_origin(form->Handle());
+        const gfx::Point origin = backend_.client_origin(form->Handle());
         hint_point_ = {origin.x + form_point.x, origin.y + form_point.y};
     }
     hint_show_timer_->SetInterval(HintPause);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx/canvas.h"
 #include "platform/backend.h"
-#include "ui/canvas.h"
 #include "ui/component.h"
 #include "ui/form.h"
 
@@ -35,8 +35,8 @@ class TApplication : public TComponent {
     void SetTitle(std::string title) { title_ = std::move(title); }
 
     // The program icon, given to every form's window.
-    void SetIcon(const Image& icon);
-    const std::optional<Image>& Icon() const { return icon_; }
+    void SetIcon(const gfx::Image& icon);
+    const std::optional<gfx::Image>& Icon() const { return icon_; }
 
     // Creates a form owned by the application: its constructor builds the design, then every
     // component is told loading has finished, OnCreate runs (guarded) and the hidden window is
@@ -112,7 +112,7 @@ class TApplication : public TComponent {
     platform::WindowId HintWindowHandle() const;
     void CancelHint();
     // The form saw the pointer over `control` (nullptr: off every control).
-    void HintMouseMove(TControl* control, Point form_point);
+    void HintMouseMove(TControl* control, gfx::Point form_point);
 
     // --- bookkeeping for forms, controls and timers ---
     void FormCreated(TForm* form);
@@ -139,7 +139,7 @@ class TApplication : public TComponent {
 
     platform::Backend& backend_;
     std::string title_;
-    std::optional<Image> icon_;
+    std::optional<gfx::Image> icon_;
     TForm* main_form_ = nullptr;
     std::vector<TForm*> forms_;
     std::vector<TForm*> modal_;
@@ -162,7 +162,7 @@ class TApplication : public TComponent {
     TControl* hint_control_ = nullptr;
     TTimer* hint_show_timer_ = nullptr;
     TTimer* hint_hide_timer_ = nullptr;
-    Point hint_point_;  // desktop position of the pointer when the hint was asked for
+    gfx::Point hint_point_;  // desktop position of the pointer when the hint was asked for
 };
 
 // The application object of the running program, or nullptr before it exists.

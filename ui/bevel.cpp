@@ -16,10 +16,10 @@ void TBevel::SetStyle(TBevelStyle style) {
     Invalidate();
 }
 
-void TBevel::Paint(Canvas& canvas) {
+void TBevel::Paint(gfx::Canvas& canvas) {
     // Lowered: the shadow on the top and left, the light on the bottom and right.
-    const TColor first = style_ == bsLowered ? clBtnShadow : clBtnHighlight;
-    const TColor second = style_ == bsLowered ? clBtnHighlight : clBtnShadow;
+    const TColor first = style_ == bsLowered ? gfx::clBtnShadow : gfx::clBtnHighlight;
+    const TColor second = style_ == bsLowered ? gfx::clBtnHighlight : gfx::clBtnShadow;
     const int w = Width(), h = Height();
     switch (shape_) {
         case bsBox:

@@ -26,7 +26,7 @@ class TBevel : public TControl {
     void SetStyle(TBevelStyle style);
 
   protected:
-    void Paint(Canvas& canvas) override;
+    void Paint(gfx::Canvas& canvas) override;
 
   private:
     TBevelShape shape_ = bsBox;

@@ -1,7 +1,7 @@
 #include "ui/button.h"
 
+#include "gfx/caption_draw.h"
 #include "ui/accelerator.h"
-#include "ui/caption_draw.h"
 
 namespace ui {
 
@@ -80,31 +80,31 @@ void TButton::KeyUp(std::uint16_t& key, TShiftState shift) {
     }
 }
 
-void TButton::Paint(Canvas& canvas) {
-    Rect r = ClientRect();
+void TButton::Paint(gfx::Canvas& canvas) {
+    gfx::Rect r = ClientRect();
     canvas.fill_rect(r, Color());
     const bool pressed = (mouse_pressed_ && pointer_inside_) || space_pressed_;
     const bool focused = Focused();
     // The default button (and the focused one) wears an extra black ring.
     if (default_ || focused) {
-        canvas.frame_rect(r, clWindowFrame);
+        canvas.frame_rect(r, gfx::clWindowFrame);
         r = r.inflated(-1);
     }
     if (pressed) {
-        canvas.frame_rect(r, clBtnShadow);
+        canvas.frame_rect(r, gfx::clBtnShadow);
     } else {
-        const Rect inner = canvas.frame_3d(r, clBtnHighlight, cl3DDkShadow, 1);
-        canvas.frame_3d(inner, cl3DLight, clBtnShadow, 1);
+        const gfx::Rect inner = canvas.frame_3d(r, gfx::clBtnHighlight, gfx::cl3DDkShadow, 1);
+        canvas.frame_3d(inner, gfx::cl3DLight, gfx::clBtnShadow, 1);
     }
     const ShownCaption caption = shown_caption(Caption());
     const TFont& font = Font();
     const int shift = pressed ? 1 : 0;
-    const int x = (Width() - text_width(font, caption.text)) / 2 + shift;
-    const int y = (Height() - text_height(font)) / 2 + shift;
+    const int x = (Width() - gfx::text_width(font, caption.text)) / 2 + shift;
+    const int y = (Height() - gfx::text_height(font)) / 2 + shift;
     if (EnabledInTree())
-        DrawCaptionText(canvas, x, y, caption.text, caption.underlined, font);
+        gfx::DrawCaptionText(canvas, x, y, caption.text, caption.underlined, font);
     else
-        DrawDisabledCaptionText(canvas, x, y, caption.text, caption.underlined, font);
+        gfx::DrawDisabledCaptionText(canvas, x, y, caption.text, caption.underlined, font);
     if (focused) canvas.focus_rect(ClientRect().inflated(-4));
 }
 

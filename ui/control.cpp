@@ -64,7 +64,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     Invalidate();
 }
 
-Point TControl::ClientToForm(Point p) const {
+gfx::Point TControl::ClientToForm(gfx::Point p) const {
     for (const TControl* c = this; c && c->parent_; c = c->parent_) {
         p.x += c->left_;
         p.y += c->top_;
@@ -72,8 +72,8 @@ Point TControl::ClientToForm(Point p) const {
     return p;
 }
 
-Point TControl::FormToClient(Point p) const {
-    const Point origin = ClientToForm({0, 0});
+gfx::Point TControl::FormToClient(gfx::Point p) const {
+    const gfx::Point origin = ClientToForm({0, 0});
     return {p.x - origin.x, p.y - origin.y};
 }
 

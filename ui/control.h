@@ -4,17 +4,17 @@
 #include <optional>
 #include <string>
 
+#include "gfx/canvas.h"
+#include "gfx/colors.h"
+#include "gfx/font.h"
 #include "platform/backend.h"
-#include "ui/canvas.h"
-#include "ui/colors.h"
 #include "ui/component.h"
 #include "ui/event_types.h"
-#include "ui/font.h"
 
 namespace ui {
 
-using TColor = Color;
-using TFont = Font;
+using TColor = gfx::Color;
+using TFont = gfx::Font;
 
 enum TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
@@ -62,13 +62,13 @@ class TControl : public TComponent {
     void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
     void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
     virtual void SetBounds(int left, int top, int width, int height);
-    Rect BoundsRect() const { return {left_, top_, width_, height_}; }
-    Rect ClientRect() const { return {0, 0, width_, height_}; }
+    gfx::Rect BoundsRect() const { return {left_, top_, width_, height_}; }
+    gfx::Rect ClientRect() const { return {0, 0, width_, height_}; }
     int ClientWidth() const { return width_; }
     int ClientHeight() const { return height_; }
     // Position of a point of this control in the form's client area, and back.
-    Point ClientToForm(Point p) const;
-    Point FormToClient(Point p) const;
+    gfx::Point ClientToForm(gfx::Point p) const;
+    gfx::Point FormToClient(gfx::Point p) const;
 
     TAlign Align() const { return align_; }
     void SetAlign(TAlign align);
@@ -127,7 +127,7 @@ class TControl : public TComponent {
     void Invalidate();
     // Draws the control into the canvas, whose origin is the control's top-left corner and
     // whose clip is the control's rectangle.
-    virtual void PaintControl(Canvas& canvas) { Paint(canvas); }
+    virtual void PaintControl(gfx::Canvas& canvas) { Paint(canvas); }
 
     // Offers a typed character (or the letter of Alt+key) as an accelerator; true when this
     // control (or one inside it) took it and acted.
@@ -140,7 +140,7 @@ class TControl : public TComponent {
     virtual void Click();
 
   protected:
-    virtual void Paint(Canvas& canvas) {}
+    virtual void Paint(gfx::Canvas& canvas) {}
 
     // Mouse input in the control's own coordinates. The base versions raise the events and
     // turn a left press and release on the control into a click.
@@ -188,7 +188,7 @@ class TControl : public TComponent {
     bool parent_show_hint_ = true;
     bool clicked_ = false;  // a left press landed on the control and has not been released
     TFont font_ = DefaultFont();
-    TColor color_ = clBtnFace;
+    TColor color_ = gfx::clBtnFace;
     std::string caption_;
     std::string hint_;
     TCursor cursor_ = crDefault;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/utf8.h"
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/letter_case.h"
 #include "ui/popup_menu.h"
-#include "ui/utf8.h"
 
 namespace ui {
 
@@ -23,12 +23,12 @@ constexpr int kHeightOverText = 8;
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
     SetTabStop(true);
     SetParentColor(false);
-    SetColor(clWindow);
+    SetColor(gfx::clWindow);
     SetBounds(0, 0, 121, 21);
 }
 
 std::string TEdit::Text() const {
-    return utf8::encode(editor_.text());
+    return base::utf8::encode(editor_.text());
 }
 
 std::u32string TEdit::Converted(std::u32string_view text) const {
@@ -41,7 +41,7 @@ std::u32string TEdit::Converted(std::u32string_view text) const {
 }
 
 void TEdit::SetText(const std::string& text) {
-    std::u32string converted = Converted(utf8::decode(text));
+    std::u32string converted = Converted(base::utf8::decode(text));
     if (converted == editor_.text()) return;
     editor_.set_text(std::move(converted));
     modified_ = false;
@@ -73,7 +73,7 @@ void TEdit::SetHideSelection(bool on) {
 }
 
 std::string TEdit::SelText() const {
-    return utf8::encode(editor_.selected_text());
+    return base::utf8::encode(editor_.selected_text());
 }
 
 void TEdit::SetSelStart(int start) {
@@ -113,7 +113,7 @@ void TEdit::PasteFromClipboard() {
     std::string text = app->Backend().clipboard_text();
     // A one-line edit takes the clipboard's first line only.
     if (auto br = text.find_first_of("\r\n"); br != std::string::npos) text.erase(br);
-    InsertByUser(utf8::decode(text));
+    InsertByUser(base::utf8::decode(text));
 }
 
 void TEdit::Undo() {
@@ -238,7 +238,7 @@ void TEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbRight && Focused() && ClientRect().contains(x, y)) ShowShortcutMenu({x, y});
 }
 
-void TEdit::ShowShortcutMenu(Point at) {
+void TEdit::ShowShortcutMenu(gfx::Point at) {
     TForm* form = ParentForm();
     TApplication* app = Application();
     if (!form || !app || !form->HandleAllocated()) return;
@@ -260,8 +260,8 @@ void TEdit::ShowShortcutMenu(Point at) {
         {"-"},
         {"Select &All", !all_selected, run(&TEdit::SelectAll)},
     };
-    const platform::Point origin = app->Backend().client_origin(form->Handle());
-    const Point p = ClientToForm(at);
+    const gfx::Point origin = app->Backend().client_origin(form->Handle());
+    const gfx::Point p = ClientToForm(at);
     shortcut_menu_->Popup({origin.x + p.x, origin.y + p.y}, form);
 }
 
@@ -276,10 +276,10 @@ void TEdit::FontChanged() {
 }
 
 void TEdit::AdjustHeight() {
-    if (auto_size_) SetHeight(text_height(Font()) + kHeightOverText);
+    if (auto_size_) SetHeight(gfx::text_height(Font()) + kHeightOverText);
 }
 
-Rect TEdit::TextArea() const {
+gfx::Rect TEdit::TextArea() const {
     const int inset = kFrame + kMargin;
     return {inset, inset, std::max(Width() - 2 * inset, 0), std::max(Height() - 2 * inset, 0)};
 }
@@ -287,7 +287,7 @@ Rect TEdit::TextArea() const {
 int TEdit::XOfChar(std::size_t index) const {
     if (index == 0) return 0;
     const std::u32string& t = editor_.text();
-    return text_width(Font(), utf8::encode(std::u32string_view(t).substr(0, index)));
+    return gfx::text_width(Font(), base::utf8::encode(std::u32string_view(t).substr(0, index)));
 }
 
 std::size_t TEdit::CharAtX(int x) const {
@@ -304,7 +304,7 @@ std::size_t TEdit::CharAtX(int x) const {
 }
 
 void TEdit::ScrollToCaret() {
-    const Rect area = TextArea();
+    const gfx::Rect area = TextArea();
     const int visible = std::max(area.width, 1);
     const int caret_x = XOfChar(editor_.caret());
     const int text_w = XOfChar(editor_.text().size());
@@ -315,29 +315,29 @@ void TEdit::ScrollToCaret() {
         scroll_ = std::max(0, std::min(scroll_, text_w - visible + 1));
 }
 
-void TEdit::Paint(Canvas& canvas) {
-    const Rect inner = canvas.edge(ClientRect(), Edge::Sunken);
+void TEdit::Paint(gfx::Canvas& canvas) {
+    const gfx::Rect inner = canvas.edge(ClientRect(), gfx::Edge::Sunken);
     canvas.fill_rect(inner, Color());
     ScrollToCaret();
-    const Rect area = TextArea();
+    const gfx::Rect area = TextArea();
     const std::string text = Text();
     TFont font = Font();
-    if (!EnabledInTree()) font.color = clGrayText;
+    if (!EnabledInTree()) font.color = gfx::clGrayText;
     canvas.push_clip(inner);
     const int x = area.left - scroll_;
     const int y = area.top;
-    const int line = text_height(font);
+    const int line = gfx::text_height(font);
     canvas.text_out(x, y, text, font);
 
     const bool focused = Focused();
     if (editor_.has_selection() && (focused || !hide_selection_)) {
         const int from = XOfChar(editor_.sel_start());
         const int to = XOfChar(editor_.sel_start() + editor_.sel_length());
-        const Rect sel{x + from, y, to - from, line};
+        const gfx::Rect sel{x + from, y, to - from, line};
         canvas.push_clip(sel);
-        canvas.fill_rect(sel, clHighlight);
+        canvas.fill_rect(sel, gfx::clHighlight);
         TFont selected = font;
-        selected.color = clHighlightText;
+        selected.color = gfx::clHighlightText;
         canvas.text_out(x, y, text, selected);
         canvas.pop();
     }

@@ -72,7 +72,7 @@ class TEdit : public TWinControl {
     // The text changed; raises OnChange.
     virtual void Change();
 
-    void Paint(Canvas& canvas) override;
+    void Paint(gfx::Canvas& canvas) override;
     void DefaultKeyDown(std::uint16_t key, TShiftState shift) override;
     void DefaultKeyPress(char32_t key) override;
     void DoEnter(FocusReason reason) override;
@@ -88,14 +88,14 @@ class TEdit : public TWinControl {
 
   private:
     // Opens the shortcut menu with its corner at a point of the edit.
-    void ShowShortcutMenu(Point at);
+    void ShowShortcutMenu(gfx::Point at);
     std::u32string Converted(std::u32string_view text) const;
     // Replaces the selection with user input, if the edit may change.
     void InsertByUser(std::u32string_view text, bool typed = false);
     // After a user's change: mark modified, notify, redraw.
     void UserChanged();
     // Text area inside the frame, in control coordinates.
-    Rect TextArea() const;
+    gfx::Rect TextArea() const;
     int XOfChar(std::size_t index) const;
     std::size_t CharAtX(int x) const;
     void ScrollToCaret();

@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "base/exception.h"
+#include "base/utf8.h"
 #include "ui/letter_case.h"
-#include "ui/utf8.h"
 
 namespace ui {
 
@@ -43,7 +43,7 @@ std::string startup_error_text(std::string_view class_name, const RaiseSite& sit
     text += ".\n";
     text += message;
     if (!message.empty() && message.back() != '.') text += '.';
-    return std::string(utf8::prefix(text, kStartupErrorTextLimit));
+    return std::string(base::utf8::prefix(text, kStartupErrorTextLimit));
 }
 
 std::string program_file_name() {
@@ -69,7 +69,7 @@ std::string application_title_from_path(std::string_view path) {
     std::string_view name = base_name(path);
     if (auto dot = name.find('.'); dot != std::string_view::npos) name = name.substr(0, dot);
     if (name.empty()) return {};
-    std::string_view first = utf8::prefix(name, 1);
+    std::string_view first = base::utf8::prefix(name, 1);
     return std::string(first) + to_lower(name.substr(first.size()));
 }
 

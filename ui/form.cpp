@@ -1,8 +1,8 @@
 #include "ui/form.h"
 
+#include "base/utf8.h"
 #include "ui/application.h"
 #include "ui/button.h"
-#include "ui/utf8.h"
 
 namespace ui {
 
@@ -57,7 +57,7 @@ char32_t AcceleratorCharOf(platform::VirtualKey key) {
 TForm::TForm(TComponent* AOwner, platform::WindowKind kind) : TWinControl(AOwner), kind_(kind) {
     SetParentFont(false);
     SetParentColor(false);
-    SetColor(clBtnFace);
+    SetColor(gfx::clBtnFace);
     SetVisible(false);
     SetBounds(0, 0, 320, 240);
     if (auto* app = Application()) app->FormCreated(this);
@@ -223,7 +223,7 @@ void TForm::Repaint() {
     if (auto* app = Application()) app->Backend().present(handle_, canvas_.view());
 }
 
-void TForm::Paint(Canvas& canvas) {
+void TForm::Paint(gfx::Canvas& canvas) {
     canvas.fill_rect(ClientRect(), Color());
 }
 
@@ -277,7 +277,7 @@ void TForm::CancelCapture() {
 
 void TForm::ScaleToTextHeight() {
     const int design_text_height = design_text_height_;
-    const int measured = text_height(Font());
+    const int measured = gfx::text_height(Font());
     if (measured == design_text_height || measured <= 0) return;
     for (int i = 0; i < ControlCount(); ++i) Controls(i)->ScaleBy(measured, design_text_height);
     TFont f = Font();
@@ -376,7 +376,7 @@ void TForm::DeliverChar(TWinControl* target, char32_t ch) {
 
 void TForm::HandleText(const platform::TextEvent& event) {
     if (auto* app = Application()) app->CancelHint();
-    for (char32_t ch : utf8::decode(event.text)) {
+    for (char32_t ch : base::utf8::decode(event.text)) {
         TWinControl* target = active_ && active_->CanFocus() ? active_ : nullptr;
         if (target && target->AcceptsTypedChars()) {
             DeliverChar(target, ch);
@@ -419,7 +419,7 @@ void TForm::UpdateHover(TControl* control) {
 void TForm::HandleMouseButton(const platform::MouseButtonEvent& event) {
     TApplication* app = Application();
     if (app) app->CancelHint();
-    const Point p{event.x, event.y};
+    const gfx::Point p{event.x, event.y};
     const TMouseButton button = MouseButtonOf(event.button);
     TShiftState shift = ShiftStateOf(event.modifiers) | ButtonShift(event.button);
 
@@ -434,7 +434,7 @@ void TForm::HandleMouseButton(const platform::MouseButtonEvent& event) {
         capture_ = target;
         const bool dbl = event.clicks >= 2 && target->WantsDoubleClicks();
         if (dbl) shift |= ssDouble;
-        const Point local = target->FormToClient(p);
+        const gfx::Point local = target->FormToClient(p);
         if (dbl && button == mbLeft) target->DblClick();
         if (capture_ != target) return;  // the handler took the control away
         target->MouseDown(button, shift, local.x, local.y);
@@ -444,18 +444,18 @@ void TForm::HandleMouseButton(const platform::MouseButtonEvent& event) {
     TControl* target = capture_ ? capture_ : ControlAtPos(p);
     held_buttons_ &= static_cast<std::uint8_t>(~ButtonBit(event.button));
     if (held_buttons_ == 0) capture_ = nullptr;
-    const Point local = target->FormToClient(p);
+    const gfx::Point local = target->FormToClient(p);
     target->MouseUp(button, shift, local.x, local.y);
     if (!capture_) UpdateHover(ClientRect().contains(p.x, p.y) ? ControlAtPos(p) : nullptr);
 }
 
 void TForm::HandleMouseMove(const platform::MouseMoveEvent& event) {
-    const Point p{event.x, event.y};
+    const gfx::Point p{event.x, event.y};
     TControl* under = ClientRect().contains(p.x, p.y) ? ControlAtPos(p) : nullptr;
     UpdateHover(under);
     TControl* target = capture_ ? capture_ : under;
     if (target) {
-        const Point local = target->FormToClient(p);
+        const gfx::Point local = target->FormToClient(p);
         target->MouseMove(ShiftStateOf(event.modifiers, event.buttons), local.x, local.y);
     }
     TApplication* app = Application();

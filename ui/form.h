@@ -85,7 +85,7 @@ class TForm : public TWinControl {
     bool NeedsRepaint() const { return dirty_; }
     void MarkDirty() { dirty_ = true; }
     // The last frame drawn.
-    const Canvas& Frame() const { return canvas_; }
+    const gfx::Canvas& Frame() const { return canvas_; }
 
     // --- input ---
     void DispatchEvent(const platform::Event& event);
@@ -120,7 +120,7 @@ class TForm : public TWinControl {
 
   protected:
     bool AcceptsFocus() const override { return false; }
-    void Paint(Canvas& canvas) override;
+    void Paint(gfx::Canvas& canvas) override;
     void BoundsChanged() override;
     void VisibleChanged() override;
     void CaptionChanged() override;
@@ -139,7 +139,7 @@ class TForm : public TWinControl {
 
     platform::WindowKind kind_;
     platform::WindowId handle_ = platform::kNoWindow;
-    platform::Size handle_size_;  // the client size the window was made with
+    gfx::Size handle_size_;  // the client size the window was made with
     TWinControl* active_ = nullptr;
     TControl* capture_ = nullptr;
     TControl* hover_ = nullptr;
@@ -149,7 +149,7 @@ class TForm : public TWinControl {
     std::uint8_t held_buttons_ = 0;  // mouse buttons pressed on this form, one bit each
     TModalResult modal_result_ = mrNone;
     int design_text_height_ = 13;
-    Canvas canvas_{1, 1};
+    gfx::Canvas canvas_{1, 1};
 };
 
 }  // namespace ui

@@ -11,6 +11,5 @@ class TWinControl;
 class TForm;
 class TApplication;
 class TTimer;
-class Canvas;
 
 }  // namespace ui

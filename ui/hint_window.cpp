@@ -2,25 +2,25 @@
 
 #include <algorithm>
 
-#include "ui/font.h"
+#include "gfx/font.h"
 
 namespace ui {
 
-void HintWindow::Show(const std::string& text, platform::Point at) {
+void HintWindow::Show(const std::string& text, gfx::Point at) {
     Hide();
-    const Font font;  // hints use the window font in the hint colours
-    Font ink = font;
-    ink.color = clInfoText;
-    const int width = text_width(font, text) + 6;
-    const int height = text_height(font) + 4;
-    const platform::ScreenRect desk = backend_.desktop_bounds();
-    at.x = std::max(desk.x, std::min(at.x, desk.x + desk.width - width));
-    at.y = std::max(desk.y, std::min(at.y, desk.y + desk.height - height));
+    const gfx::Font font;  // hints use the window font in the hint colours
+    gfx::Font ink = font;
+    ink.color = gfx::clInfoText;
+    const int width = gfx::text_width(font, text) + 6;
+    const int height = gfx::text_height(font) + 4;
+    const gfx::Rect desk = backend_.desktop_bounds();
+    at.x = std::max(desk.left, std::min(at.x, desk.right() - width));
+    at.y = std::max(desk.top, std::min(at.y, desk.bottom() - height));
 
     window_ = backend_.create_window({text, width, height, platform::WindowKind::Popup});
     text_ = text;
-    Canvas canvas(width, height, clInfoBk);
-    canvas.frame_rect({0, 0, width, height}, clWindowFrame);
+    gfx::Canvas canvas(width, height, gfx::clInfoBk);
+    canvas.frame_rect({0, 0, width, height}, gfx::clWindowFrame);
     canvas.text_out(3, 2, text, ink);
     backend_.move_window(window_, at);
     backend_.show_window(window_);

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "gfx/canvas.h"
 #include "platform/backend.h"
-#include "ui/canvas.h"
 
 namespace ui {
 
@@ -17,7 +17,7 @@ class HintWindow {
 
     // Shows `text` with the window's top-left corner at `at` (desktop coordinates), moved back
     // inside the desktop where it would stick out.
-    void Show(const std::string& text, platform::Point at);
+    void Show(const std::string& text, gfx::Point at);
     void Hide();
     bool Visible() const { return window_ != platform::kNoWindow; }
     const std::string& Text() const { return text_; }

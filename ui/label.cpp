@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "ui/caption_draw.h"
-#include "ui/utf8.h"
+#include "base/utf8.h"
+#include "gfx/caption_draw.h"
+#include "ui/accelerator.h"
 #include "ui/win_control.h"
 
 namespace ui {
 
 struct TLabel::Lines {
-    std::vector<CaptionLine> lines;
+    std::vector<gfx::CaptionLine> lines;
     std::optional<std::size_t> underlined;  // in characters of the shown caption
     int line_height = 0;
 };
@@ -76,8 +77,8 @@ TLabel::Lines TLabel::LaidOut() const {
     }
     // An empty caption still takes the height of one line.
     if (text.empty()) text = " ";
-    out.lines = LayoutCaption(text, Font(), word_wrap_ ? Width() : 0);
-    out.line_height = text_height(Font());
+    out.lines = gfx::LayoutCaption(text, Font(), word_wrap_ ? Width() : 0);
+    out.line_height = gfx::text_height(Font());
     return out;
 }
 
@@ -86,7 +87,7 @@ void TLabel::AdjustBounds() {
     adjusting_ = true;
     const Lines laid = LaidOut();
     int width = 0;
-    for (const auto& line : laid.lines) width = std::max(width, text_width(Font(), line.text));
+    for (const auto& line : laid.lines) width = std::max(width, gfx::text_width(Font(), line.text));
     const int height = laid.line_height * static_cast<int>(laid.lines.size());
     if (word_wrap_) {
         SetBounds(Left(), Top(), Width(), height);
@@ -105,7 +106,7 @@ bool TLabel::DialogChar(char32_t ch) {
     return true;
 }
 
-void TLabel::Paint(Canvas& canvas) {
+void TLabel::Paint(gfx::Canvas& canvas) {
     if (!transparent_) canvas.fill_rect(ClientRect(), Color());
     const Lines laid = LaidOut();
     const TFont& font = Font();
@@ -114,19 +115,19 @@ void TLabel::Paint(Canvas& canvas) {
     if (layout_ == tlCenter) y = (Height() - block) / 2;
     if (layout_ == tlBottom) y = Height() - block;
     for (const auto& line : laid.lines) {
-        const int w = text_width(font, line.text);
+        const int w = gfx::text_width(font, line.text);
         int x = 0;
         if (alignment_ == taRightJustify) x = Width() - w;
         if (alignment_ == taCenter) x = (Width() - w) / 2;
         std::optional<std::size_t> underlined;
-        const std::size_t length = utf8::length(line.text);
+        const std::size_t length = base::utf8::length(line.text);
         if (laid.underlined && *laid.underlined >= line.first_char &&
             *laid.underlined < line.first_char + length)
             underlined = *laid.underlined - line.first_char;
         if (Enabled())
-            DrawCaptionText(canvas, x, y, line.text, underlined, font);
+            gfx::DrawCaptionText(canvas, x, y, line.text, underlined, font);
         else
-            DrawDisabledCaptionText(canvas, x, y, line.text, underlined, font);
+            gfx::DrawDisabledCaptionText(canvas, x, y, line.text, underlined, font);
         y += laid.line_height;
     }
 }

@@ -35,7 +35,7 @@ class TLabel : public TControl {
     void SetBounds(int left, int top, int width, int height) override;
 
   protected:
-    void Paint(Canvas& canvas) override;
+    void Paint(gfx::Canvas& canvas) override;
     void FontChanged() override;
     void CaptionChanged() override;
 

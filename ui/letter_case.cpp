@@ -1,6 +1,6 @@
 #include "ui/letter_case.h"
 
-#include "ui/utf8.h"
+#include "base/utf8.h"
 
 namespace ui {
 
@@ -47,14 +47,14 @@ char32_t to_lower(char32_t c) {
 std::string to_upper(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char32_t c : utf8::decode(text)) utf8::append(out, to_upper(c));
+    for (char32_t c : base::utf8::decode(text)) base::utf8::append(out, to_upper(c));
     return out;
 }
 
 std::string to_lower(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char32_t c : utf8::decode(text)) utf8::append(out, to_lower(c));
+    for (char32_t c : base::utf8::decode(text)) base::utf8::append(out, to_lower(c));
     return out;
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "gfx/caption_draw.h"
 #include "ui/application.h"
 #include "ui/button.h"
-#include "ui/caption_draw.h"
 
 namespace ui {
 
@@ -81,13 +81,14 @@ TMessageForm::TMessageForm(const MessageBoxOptions& options)
 void TMessageForm::Layout() {
     const TFont& font = Font();
     max_text_width_ = MaxTextWidth();
-    const auto lines = LayoutCaption(options_.text, font, max_text_width_);
+    const auto lines = gfx::LayoutCaption(options_.text, font, max_text_width_);
     int text_w = 0;
-    for (const auto& l : lines) text_w = std::max(text_w, text_width(font, l.text));
-    const int text_h = text_height(font) * static_cast<int>(lines.size());
+    for (const auto& l : lines) text_w = std::max(text_w, gfx::text_width(font, l.text));
+    const int text_h = gfx::text_height(font) * static_cast<int>(lines.size());
 
     const bool has_icon = options_.icon != MessageIcon::None;
-    icon_box_ = has_icon ? Rect{kMargin, kMargin, kMessageIconSize, kMessageIconSize} : Rect{};
+    icon_box_ =
+        has_icon ? gfx::Rect{kMargin, kMargin, kMessageIconSize, kMessageIconSize} : gfx::Rect{};
     const int text_left = has_icon ? icon_box_.right() + kIconGap : kMargin;
     int text_top = kMargin;
     if (has_icon && text_h < kMessageIconSize) text_top += (kMessageIconSize - text_h) / 2;
@@ -108,15 +109,15 @@ void TMessageForm::Layout() {
     }
 }
 
-void TMessageForm::Paint(Canvas& canvas) {
+void TMessageForm::Paint(gfx::Canvas& canvas) {
     TForm::Paint(canvas);
     if (options_.icon != MessageIcon::None)
         DrawMessageIcon(canvas, icon_box_.left, icon_box_.top, options_.icon);
     const TFont& font = Font();
     int y = text_at_.y;
-    for (const auto& line : LayoutCaption(options_.text, font, max_text_width_)) {
+    for (const auto& line : gfx::LayoutCaption(options_.text, font, max_text_width_)) {
         canvas.text_out(text_at_.x, y, line.text, font);
-        y += text_height(font);
+        y += gfx::text_height(font);
     }
 }
 

@@ -39,7 +39,7 @@ class TMessageForm : public TForm {
     TModalResult CancelResult() const { return cancel_result_; }
 
   protected:
-    void Paint(Canvas& canvas) override;
+    void Paint(gfx::Canvas& canvas) override;
 
   private:
     void Layout();
@@ -47,8 +47,8 @@ class TMessageForm : public TForm {
     MessageBoxOptions options_;
     std::vector<TButton*> buttons_;
     TModalResult cancel_result_ = mrNone;
-    Rect icon_box_;
-    Point text_at_;
+    gfx::Rect icon_box_;
+    gfx::Point text_at_;
     int max_text_width_ = 0;
 };
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ui/canvas.h"
+#include "gfx/canvas.h"
 
 namespace ui {
 
@@ -14,6 +14,6 @@ inline constexpr int kMessageIconSize = 32;
 // Draws a message box icon with its top-left corner at (x, y), drawn by us in the classic
 // shapes: a red disc with a white cross (error), a yellow triangle with "!" (warning), a white
 // bubble with a blue "?" (question) or "i" (information).
-void DrawMessageIcon(Canvas& canvas, int x, int y, MessageIcon icon);
+void DrawMessageIcon(gfx::Canvas& canvas, int x, int y, MessageIcon icon);
 
 }  // namespace ui

@@ -1,12 +1,13 @@
 #include "ui/panel.h"
 
-#include "ui/caption_draw.h"
+#include "gfx/caption_draw.h"
+#include "ui/accelerator.h"
 
 namespace ui {
 
 TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) {
     SetParentColor(false);
-    SetColor(clBtnFace);
+    SetColor(gfx::clBtnFace);
     SetBounds(0, 0, 185, 41);
 }
 
@@ -35,37 +36,39 @@ void TPanel::SetAlignment(TAlignment alignment) {
     Invalidate();
 }
 
-Rect TPanel::AlignRect() const {
+gfx::Rect TPanel::AlignRect() const {
     int inset = border_width_;
     if (bevel_outer_ != bvNone) inset += bevel_width_;
     if (bevel_inner_ != bvNone) inset += bevel_width_;
-    Rect r = ClientRect().inflated(-inset);
+    gfx::Rect r = ClientRect().inflated(-inset);
     r.width = std::max(r.width, 0);
     r.height = std::max(r.height, 0);
     return r;
 }
 
-void TPanel::Paint(Canvas& canvas) {
-    Rect r = ClientRect();
+void TPanel::Paint(gfx::Canvas& canvas) {
+    gfx::Rect r = ClientRect();
     canvas.fill_rect(r, Color());
-    auto cut = [](TPanelBevel b) { return b == bvRaised ? BevelCut::Raised : BevelCut::Lowered; };
+    auto cut = [](TPanelBevel b) {
+        return b == bvRaised ? gfx::BevelCut::Raised : gfx::BevelCut::Lowered;
+    };
     if (bevel_outer_ != bvNone) r = canvas.bevel(r, cut(bevel_outer_), bevel_width_);
     r = r.inflated(-border_width_);
     if (bevel_inner_ != bvNone) r = canvas.bevel(r, cut(bevel_inner_), bevel_width_);
     if (Caption().empty()) return;
     const ShownCaption shown = shown_caption(Caption());
     const TFont& font = Font();
-    const int w = text_width(font, shown.text);
-    const int h = text_height(font);
+    const int w = gfx::text_width(font, shown.text);
+    const int h = gfx::text_height(font);
     int x = r.left + (r.width - w) / 2;
     if (alignment_ == taLeftJustify) x = r.left;
     if (alignment_ == taRightJustify) x = r.right() - w;
-    Canvas::Scope inside(canvas, r);
+    gfx::Canvas::Scope inside(canvas, r);
     const int y = (r.height - h) / 2;
     if (Enabled())
-        DrawCaptionText(canvas, x - r.left, y, shown.text, shown.underlined, font);
+        gfx::DrawCaptionText(canvas, x - r.left, y, shown.text, shown.underlined, font);
     else
-        DrawDisabledCaptionText(canvas, x - r.left, y, shown.text, shown.underlined, font);
+        gfx::DrawDisabledCaptionText(canvas, x - r.left, y, shown.text, shown.underlined, font);
 }
 
 }  // namespace ui

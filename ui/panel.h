@@ -26,11 +26,11 @@ class TPanel : public TWinControl {
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment alignment);
 
-    Rect AlignRect() const override;
+    gfx::Rect AlignRect() const override;
 
   protected:
     bool AcceptsFocus() const override { return false; }
-    void Paint(Canvas& canvas) override;
+    void Paint(gfx::Canvas& canvas) override;
 
   private:
     TPanelBevel bevel_outer_ = bvRaised;

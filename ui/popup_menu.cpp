@@ -21,18 +21,18 @@ bool TPopupMenu::IsOpen() const {
     return window && &window->Source() == this;
 }
 
-void TPopupMenu::Popup(Point at, TForm* owner) {
+void TPopupMenu::Popup(gfx::Point at, TForm* owner) {
     TApplication* app = Application();
     if (!app) return;
     if (OnPopup) OnPopup(this);
     auto window = std::make_unique<TPopupMenuWindow>(*this, Items);
     // A menu that would stick out of the desktop opens to the left of or above the point.
-    const platform::ScreenRect desk = app->Backend().desktop_bounds();
+    const gfx::Rect desk = app->Backend().desktop_bounds();
     const int width = window->Width(), height = window->Height();
-    if (at.x + width > desk.x + desk.width) at.x -= width;
-    if (at.y + height > desk.y + desk.height) at.y -= height;
-    at.x = std::clamp(at.x, desk.x, std::max(desk.x, desk.x + desk.width - width));
-    at.y = std::clamp(at.y, desk.y, std::max(desk.y, desk.y + desk.height - height));
+    if (at.x + width > desk.right()) at.x -= width;
+    if (at.y + height > desk.bottom()) at.y -= height;
+    at.x = std::clamp(at.x, desk.left, std::max(desk.left, desk.right() - width));
+    at.y = std::clamp(at.y, desk.top, std::max(desk.top, desk.bottom() - height));
     window->CreateHandle();
     app->Backend().move_window(window->Handle(), {at.x, at.y});
     app->OpenMenu(std::move(window), owner);

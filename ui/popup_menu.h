@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ui/canvas.h"
+#include "gfx/canvas.h"
 #include "ui/component.h"
 #include "ui/menu_item.h"
 
@@ -24,7 +24,7 @@ class TPopupMenu : public TComponent {
 
     // Opens the menu with its top-left corner at a desktop point (moved to stay on the desktop)
     // over the form `owner`, whose keyboard it takes while it is open.
-    void Popup(Point at, TForm* owner);
+    void Popup(gfx::Point at, TForm* owner);
     // Whether this menu is the one open now.
     bool IsOpen() const;
 };

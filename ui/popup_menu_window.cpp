@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "gfx/caption_draw.h"
 #include "ui/accelerator.h"
 #include "ui/application.h"
-#include "ui/caption_draw.h"
 
 namespace ui {
 
@@ -25,11 +25,11 @@ TPopupMenuWindow::TPopupMenuWindow(const TPopupMenu& source, std::vector<TMenuIt
 
 void TPopupMenuWindow::Layout() {
     const TFont& font = Font();
-    const int item_height = text_height(font) + kItemOverText;
+    const int item_height = gfx::text_height(font) + kItemOverText;
     int widest = 0;
     for (const TMenuItem& item : items_)
         if (!item.IsSeparator())
-            widest = std::max(widest, text_width(font, shown_caption(item.Caption).text));
+            widest = std::max(widest, gfx::text_width(font, shown_caption(item.Caption).text));
     const int width = 2 * kFrame + kTextLeft + widest + kTextRight;
     rects_.clear();
     int y = kFrame;
@@ -41,7 +41,7 @@ void TPopupMenuWindow::Layout() {
     SetClientSize(width, y + kFrame);
 }
 
-Rect TPopupMenuWindow::ItemRect(int index) const {
+gfx::Rect TPopupMenuWindow::ItemRect(int index) const {
     if (index < 0 || index >= static_cast<int>(rects_.size())) return {};
     return rects_[static_cast<std::size_t>(index)];
 }
@@ -138,32 +138,34 @@ void TPopupMenuWindow::MouseLeave() {
     Highlight(-1);
 }
 
-void TPopupMenuWindow::Paint(Canvas& canvas) {
-    canvas.fill_rect(ClientRect(), clBtnFace);
-    canvas.edge(ClientRect(), Edge::Raised);
+void TPopupMenuWindow::Paint(gfx::Canvas& canvas) {
+    canvas.fill_rect(ClientRect(), gfx::clBtnFace);
+    canvas.edge(ClientRect(), gfx::Edge::Raised);
     const TFont& font = Font();
     for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
         const TMenuItem& item = items_[static_cast<std::size_t>(i)];
-        const Rect r = ItemRect(i);
+        const gfx::Rect r = ItemRect(i);
         if (item.IsSeparator()) {
             // An etched line across the middle.
             const int y = r.top + r.height / 2 - 1;
-            canvas.hline(r.left + 1, y, r.width - 2, clBtnShadow);
-            canvas.hline(r.left + 1, y + 1, r.width - 2, clBtnHighlight);
+            canvas.hline(r.left + 1, y, r.width - 2, gfx::clBtnShadow);
+            canvas.hline(r.left + 1, y + 1, r.width - 2, gfx::clBtnHighlight);
             continue;
         }
         const bool lit = i == highlighted_;
-        if (lit) canvas.fill_rect(r, clHighlight);
+        if (lit) canvas.fill_rect(r, gfx::clHighlight);
         const ShownCaption caption = shown_caption(item.Caption);
         const int x = r.left + kTextLeft;
-        const int y = r.top + (r.height - text_height(font)) / 2;
+        const int y = r.top + (r.height - gfx::text_height(font)) / 2;
         TFont ink = font;
         if (!item.Enabled && !lit) {
-            DrawDisabledCaptionText(canvas, x, y, caption.text, caption.underlined, font);
+            gfx::DrawDisabledCaptionText(canvas, x, y, caption.text, caption.underlined, font);
             continue;
         }
-        ink.color = !item.Enabled ? clGrayText : lit ? clHighlightText : clWindowText;
-        DrawCaptionText(canvas, x, y, caption.text, caption.underlined, ink);
+        ink.color = !item.Enabled ? gfx::clGrayText
+                    : lit         ? gfx::clHighlightText
+                                  : gfx::clWindowText;
+        gfx::DrawCaptionText(canvas, x, y, caption.text, caption.underlined, ink);
     }
 }
 

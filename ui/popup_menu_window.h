@@ -24,10 +24,10 @@ class TPopupMenuWindow : public TForm {
     // The highlighted item, or -1.
     int Highlighted() const { return highlighted_; }
     // Where an item is, in the window's client coordinates.
-    Rect ItemRect(int index) const;
+    gfx::Rect ItemRect(int index) const;
 
   protected:
-    void Paint(Canvas& canvas) override;
+    void Paint(gfx::Canvas& canvas) override;
     void DefaultKeyDown(std::uint16_t key, TShiftState shift) override;
     bool DialogChar(char32_t ch) override;
     void MouseMove(TShiftState shift, int x, int y) override;
@@ -45,7 +45,7 @@ class TPopupMenuWindow : public TForm {
 
     const TPopupMenu& source_;
     std::vector<TMenuItem> items_;
-    std::vector<Rect> rects_;
+    std::vector<gfx::Rect> rects_;
     int highlighted_ = -1;
 };
 

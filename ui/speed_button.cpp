@@ -1,8 +1,8 @@
 #include "ui/speed_button.h"
 
+#include "gfx/caption_draw.h"
+#include "gfx/glyph.h"
 #include "ui/accelerator.h"
-#include "ui/caption_draw.h"
-#include "ui/glyph.h"
 #include "ui/win_control.h"
 
 namespace ui {
@@ -16,7 +16,7 @@ void TSpeedButton::SetFlat(bool on) {
     Invalidate();
 }
 
-void TSpeedButton::SetGlyph(const Image& glyph) {
+void TSpeedButton::SetGlyph(const gfx::Image& glyph) {
     glyph_ = glyph;
     Invalidate();
 }
@@ -43,23 +43,7 @@ void TSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int 
         pressed_ = true;
         pointer_inside_ = true;
         Invalidate();
-        if (auto_repeat_) {
-            if (!repeat_timer_) {
-                repeat_timer_ = new TTimer(this);
-                repeat_timer_->OnTimer = [this](TObject*) {
-                    repeat_timer_->SetInterval(RepeatInterval);
-                    if (!IsHeldDown()) return;
-                    try {
-                        Click();
-                    } catch (...) {
-                        StopRepeat();
-                        throw;
-                    }
-                };
-            }
-            repeat_timer_->SetInterval(RepeatDelay);
-            repeat_timer_->SetEnabled(true);
-        }
+        if (auto_repeat_) repeat_.Start(RepeatDelay, RepeatInterval);
     }
     if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
 }
@@ -75,13 +59,9 @@ void TSpeedButton::MouseMove(TShiftState shift, int x, int y) {
     if (OnMouseMove) OnMouseMove(this, shift, x, y);
 }
 
-void TSpeedButton::StopRepeat() {
-    if (repeat_timer_) repeat_timer_->SetEnabled(false);
-}
-
 void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     bool click = false;
-    if (button == mbLeft) StopRepeat();
+    if (button == mbLeft) repeat_.Stop();
     if (button == mbLeft && pressed_) {
         click = ClientRect().contains(x, y) && Enabled();
         pressed_ = false;
@@ -103,17 +83,17 @@ void TSpeedButton::MouseLeave() {
 }
 
 void TSpeedButton::CancelMode() {
-    StopRepeat();
+    repeat_.Stop();
     pressed_ = false;
     pointer_inside_ = false;
     Invalidate();
 }
 
-std::optional<Image> TSpeedButton::CurrentGlyph(TColor& transparent) const {
+std::optional<gfx::Image> TSpeedButton::CurrentGlyph(TColor& transparent) const {
     if (!glyph_ || glyph_->width <= 0) return std::nullopt;
     const int part_width = glyph_->width / num_glyphs_;
     auto part = [&](int index) {
-        Image img(part_width, glyph_->height);
+        gfx::Image img(part_width, glyph_->height);
         for (int y = 0; y < glyph_->height; ++y)
             for (int x = 0; x < part_width; ++x)
                 img.set(x, y, glyph_->at(index * part_width + x, y));
@@ -122,37 +102,37 @@ std::optional<Image> TSpeedButton::CurrentGlyph(TColor& transparent) const {
     int index = 0;
     if (!Enabled() && num_glyphs_ >= 2) index = 1;
     if (IsHeldDown() && num_glyphs_ >= 3) index = 2;
-    Image img = part(index);
-    transparent = GlyphTransparentColor(img);
-    if (!Enabled() && num_glyphs_ < 2) img = DisabledGlyph(img, transparent);
+    gfx::Image img = part(index);
+    transparent = gfx::GlyphTransparentColor(img);
+    if (!Enabled() && num_glyphs_ < 2) img = gfx::DisabledGlyph(img, transparent);
     return img;
 }
 
-void TSpeedButton::Paint(Canvas& canvas) {
-    const Rect all = ClientRect();
+void TSpeedButton::Paint(gfx::Canvas& canvas) {
+    const gfx::Rect all = ClientRect();
     canvas.fill_rect(all, Color());
     const bool down = IsHeldDown();
     if (flat_) {
         if (down)
-            canvas.bevel(all, BevelCut::Lowered, 1);
+            canvas.bevel(all, gfx::BevelCut::Lowered, 1);
         else if (mouse_in_ && Enabled())
-            canvas.bevel(all, BevelCut::Raised, 1);
+            canvas.bevel(all, gfx::BevelCut::Raised, 1);
     } else if (down) {
         // Sunken push button: dark outer ring, shadow inner ring.
-        const Rect inner = canvas.frame_3d(all, cl3DDkShadow, clBtnHighlight, 1);
-        canvas.frame_3d(inner, clBtnShadow, cl3DLight, 1);
+        const gfx::Rect inner = canvas.frame_3d(all, gfx::cl3DDkShadow, gfx::clBtnHighlight, 1);
+        canvas.frame_3d(inner, gfx::clBtnShadow, gfx::cl3DLight, 1);
     } else {
-        const Rect inner = canvas.frame_3d(all, clBtnHighlight, cl3DDkShadow, 1);
-        canvas.frame_3d(inner, cl3DLight, clBtnShadow, 1);
+        const gfx::Rect inner = canvas.frame_3d(all, gfx::clBtnHighlight, gfx::cl3DDkShadow, 1);
+        canvas.frame_3d(inner, gfx::cl3DLight, gfx::clBtnShadow, 1);
     }
 
     const int shift = down ? 1 : 0;
-    TColor transparent = clBtnFace;
-    const std::optional<Image> glyph = CurrentGlyph(transparent);
+    TColor transparent = gfx::clBtnFace;
+    const std::optional<gfx::Image> glyph = CurrentGlyph(transparent);
     const ShownCaption caption = shown_caption(Caption());
     const TFont& font = Font();
-    const int text_w = caption.text.empty() ? 0 : text_width(font, caption.text);
-    const int text_h = caption.text.empty() ? 0 : text_height(font);
+    const int text_w = caption.text.empty() ? 0 : gfx::text_width(font, caption.text);
+    const int text_h = caption.text.empty() ? 0 : gfx::text_height(font);
     const int glyph_w = glyph ? glyph->width : 0;
     const int gap = glyph && text_w > 0 ? spacing_ : 0;
     // Picture left of the caption, the pair centred.
@@ -165,9 +145,9 @@ void TSpeedButton::Paint(Canvas& canvas) {
     if (text_w > 0) {
         const int ty = (Height() - text_h) / 2 + shift;
         if (Enabled())
-            DrawCaptionText(canvas, x, ty, caption.text, caption.underlined, font);
+            gfx::DrawCaptionText(canvas, x, ty, caption.text, caption.underlined, font);
         else
-            DrawDisabledCaptionText(canvas, x, ty, caption.text, caption.underlined, font);
+            gfx::DrawDisabledCaptionText(canvas, x, ty, caption.text, caption.underlined, font);
     }
 }
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "ui/canvas.h"
+#include "gfx/canvas.h"
 #include "ui/control.h"
-#include "ui/timer.h"
+#include "ui/press_repeat.h"
 
 namespace ui {
 
@@ -21,8 +21,8 @@ class TSpeedButton : public TControl {
     void SetFlat(bool on);
     // The picture; with NumGlyphs > 1 it holds that many pictures side by side: normal,
     // disabled, pressed, down. Without a disabled picture a greyed-out form is made.
-    void SetGlyph(const Image& glyph);
-    const std::optional<Image>& Glyph() const { return glyph_; }
+    void SetGlyph(const gfx::Image& glyph);
+    const std::optional<gfx::Image>& Glyph() const { return glyph_; }
     int NumGlyphs() const { return num_glyphs_; }
     void SetNumGlyphs(int n);
     int Spacing() const { return spacing_; }
@@ -35,6 +35,8 @@ class TSpeedButton : public TControl {
     void SetAutoRepeat(bool on) { auto_repeat_ = on; }
     int RepeatDelay = 400;
     int RepeatInterval = 100;
+    // Whether a held button is repeating now.
+    bool Repeating() const { return repeat_.Running(); }
 
     // Whether the left button is held down on the button with the pointer over it.
     bool IsHeldDown() const { return pressed_ && pointer_inside_; }
@@ -44,7 +46,7 @@ class TSpeedButton : public TControl {
     bool DialogChar(char32_t ch) override;
 
   protected:
-    void Paint(Canvas& canvas) override;
+    void Paint(gfx::Canvas& canvas) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -55,11 +57,10 @@ class TSpeedButton : public TControl {
     bool WantsDoubleClicks() const override { return false; }
 
   private:
-    void StopRepeat();
     // The picture for the current state, and its transparent colour.
-    std::optional<Image> CurrentGlyph(TColor& transparent) const;
+    std::optional<gfx::Image> CurrentGlyph(TColor& transparent) const;
 
-    std::optional<Image> glyph_;
+    std::optional<gfx::Image> glyph_;
     int num_glyphs_ = 1;
     int spacing_ = 4;
     bool flat_ = false;
@@ -67,7 +68,9 @@ class TSpeedButton : public TControl {
     bool pointer_inside_ = false;  // while pressed: the pointer is over the button
     bool mouse_in_ = false;        // the pointer is over the button (for the flat frame)
     bool auto_repeat_ = false;
-    TTimer* repeat_timer_ = nullptr;  // made on the first press, owned by the button
+    PressRepeat repeat_{*this, [this] {
+                            if (IsHeldDown()) Click();
+                        }};
 };
 
 }  // namespace ui

@@ -77,6 +77,13 @@ void TWinControl::SetFocus() {
     form->FocusControl(this, FocusReason::Program);
 }
 
+bool TWinControl::FocusFromPress() {
+    if (Focused()) return true;
+    TForm* form = ParentForm();
+    if (!form || !CanFocus()) return false;
+    return form->FocusControl(this, FocusReason::Mouse) && Focused();
+}
+
 void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
     for (TWinControl* c : tab_list_) {
         list.push_back(c);
@@ -87,7 +94,7 @@ void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
 void TWinControl::AlignControls() {
     if (aligning_) return;
     aligning_ = true;
-    Rect r = AlignRect();
+    gfx::Rect r = AlignRect();
     auto place = [&](TAlign align) {
         std::vector<TControl*> list;
         for (TControl* c : controls_)
@@ -148,13 +155,13 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
     if (resized) AlignControls();
 }
 
-void TWinControl::PaintControl(Canvas& canvas) {
+void TWinControl::PaintControl(gfx::Canvas& canvas) {
     Paint(canvas);
     // Controls without a window are drawn on this surface; windowed children lie above them.
     for (int pass = 0; pass < 2; ++pass) {
         for (TControl* c : controls_) {
             if (c->IsWindowed() != (pass == 1) || !c->Visible()) continue;
-            Canvas::Scope scope(canvas, c->BoundsRect());
+            gfx::Canvas::Scope scope(canvas, c->BoundsRect());
             c->PaintControl(canvas);
         }
     }
@@ -171,7 +178,7 @@ bool TWinControl::DialogChar(char32_t ch) {
     return false;
 }
 
-TControl* TWinControl::ControlAtPos(Point p, bool allow_disabled) {
+TControl* TWinControl::ControlAtPos(gfx::Point p, bool allow_disabled) {
     for (int pass = 0; pass < 2; ++pass) {
         const bool windowed = pass == 0;  // windowed children lie on top
         for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
@@ -179,7 +186,7 @@ TControl* TWinControl::ControlAtPos(Point p, bool allow_disabled) {
             if (c->IsWindowed() != windowed || !c->Visible()) continue;
             if (!c->Enabled() && !allow_disabled) continue;
             if (!c->BoundsRect().contains(p.x, p.y)) continue;
-            const Point local{p.x - c->Left(), p.y - c->Top()};
+            const gfx::Point local{p.x - c->Left(), p.y - c->Top()};
             if (!c->HitTest(local.x, local.y)) continue;
             if (windowed) return static_cast<TWinControl*>(c)->ControlAtPos(local, allow_disabled);
             return c;

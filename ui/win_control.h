@@ -38,6 +38,9 @@ class TWinControl : public TControl {
     bool Focused() const;
     // Gives the control the keyboard focus (its form's active control).
     void SetFocus();
+    // Takes the focus as a press of the mouse on the control does; true when the control then
+    // has it. False when it cannot have the focus or the control that has it would not let go.
+    bool FocusFromPress();
     // Whether the control keeps Tab and Shift+Tab for itself instead of moving the focus.
     virtual bool WantsTab() const { return false; }
     // Whether the control takes typed characters; when it does not, they are offered to the
@@ -59,17 +62,17 @@ class TWinControl : public TControl {
     // Lays out the aligned children inside AlignRect.
     void AlignControls();
     // The part of the client area aligned children fill (panels leave their bevels out).
-    virtual Rect AlignRect() const { return ClientRect(); }
+    virtual gfx::Rect AlignRect() const { return ClientRect(); }
 
     void SetBounds(int left, int top, int width, int height) override;
-    void PaintControl(Canvas& canvas) override;
+    void PaintControl(gfx::Canvas& canvas) override;
     bool DialogChar(char32_t ch) override;
     void ScaleBy(int M, int D) override;
 
     // The deepest visible control at a point of the client area (this one when no child is
     // there); disabled controls let the point through unless `allow_disabled` (hints are shown
     // for disabled controls too).
-    TControl* ControlAtPos(Point p, bool allow_disabled = false);
+    TControl* ControlAtPos(gfx::Point p, bool allow_disabled = false);
 
   protected:
     // Whether the control ever takes the focus (panels and forms do not).

@@ -1,11 +1,11 @@
 #include "window/unit9.h"
 
+#include "base/utf8.h"
 #include "platform/open_url.h"
 #include "station/table.h"
 #include "ui/edit.h"
 #include "ui/label.h"
 #include "ui/panel.h"
-#include "ui/utf8.h"
 
 namespace window {
 
@@ -43,12 +43,12 @@ void TForm1Call::SpeedButton1Click(ui::TObject*) {
 
 void TForm1Call::SearchCallsign(const char* not_found_prefix) {
     // The query is the box's text as it stands, cut to the first 11 characters.
-    SearchCall = std::string(ui::utf8::prefix(Edit1->Text(), kSearchCallLength));
+    SearchCall = std::string(base::utf8::prefix(Edit1->Text(), kSearchCallLength));
     if (Table1->Locate("ZNAK", SearchCall, station::loCaseInsensitive)) {
-        Label1->SetFontColor(ui::clBlue);
+        Label1->SetFontColor(gfx::clBlue);
         Label1->SetCaption(kFoundPrefix + Table1->FieldValues("ZNAK").value_or(""));
     } else {
-        Label1->SetFontColor(ui::clRed);
+        Label1->SetFontColor(gfx::clRed);
         Label1->SetCaption(not_found_prefix + SearchCall);
     }
 }

@@ -17,12 +17,12 @@ namespace window {
 
 namespace {
 
-ui::Font ArialBlack(int height, ui::FontStyles style, ui::Color color = ui::clWindowText) {
-    return ui::Font{"Arial Black", height, style, ui::EASTEUROPE_CHARSET, color};
+gfx::Font ArialBlack(int height, gfx::FontStyles style, gfx::Color color = gfx::clWindowText) {
+    return gfx::Font{"Arial Black", height, style, gfx::EASTEUROPE_CHARSET, color};
 }
 
-ui::Font SansSerif(int height, ui::FontStyles style, ui::Color color) {
-    return ui::Font{"MS Sans Serif", height, style, ui::DEFAULT_CHARSET, color};
+gfx::Font SansSerif(int height, gfx::FontStyles style, gfx::Color color) {
+    return gfx::Font{"MS Sans Serif", height, style, gfx::DEFAULT_CHARSET, color};
 }
 
 template <class T>
@@ -57,8 +57,8 @@ void TForm1Call::BuildDesign() {
     SetName("Form1Call");
     SetBounds(161, 105, 623, 410);
     SetCaption("ETERSPIS");
-    SetColor(ui::clBtnFace);
-    SetFont(SansSerif(-11, {}, ui::clWindowText));
+    SetColor(gfx::clBtnFace);
+    SetFont(SansSerif(-11, {}, gfx::clWindowText));
     OnCreate = [this](ui::TObject* sender) { FormCreate(sender); };
 
     BuildFrame();
@@ -108,7 +108,7 @@ void TForm1Call::BuildRecordViewCaptions() {
     // The shadowed title: the yellow copy comes first among the panel's controls, so the black
     // underlined text is painted over it, 2 pixels left and down.
     Label8 = MakeLabel(this, Panel1, "Label8", 466, 14, 139, 30, "ETERSPIS");
-    Label8->SetFont(ArialBlack(-21, {.bold = true}, ui::clYellow));
+    Label8->SetFont(ArialBlack(-21, {.bold = true}, gfx::clYellow));
     Bevel2 = Make<ui::TBevel>(this, Panel1, "Bevel2", 136, 12, 161, 57);
     Bevel2->SetShape(ui::bsBox);
     Bevel2->SetStyle(ui::bsLowered);
@@ -122,9 +122,9 @@ void TForm1Call::BuildRecordViewCaptions() {
 void TForm1Call::BuildGrid() {
     DBGrid1 = Make<ui::data::TDBGrid>(this, Panel1, "DBGrid1", 7, 232, 609, 120);
     DBGrid1->SetBorderStyle(ui::data::bsNone);
-    DBGrid1->SetColor(ui::clBlack);
-    DBGrid1->SetFont(SansSerif(-11, {}, ui::clLime));
-    DBGrid1->SetTitleFont(SansSerif(-11, {}, ui::clWindowText));
+    DBGrid1->SetColor(gfx::clBlack);
+    DBGrid1->SetFont(SansSerif(-11, {}, gfx::clLime));
+    DBGrid1->SetTitleFont(SansSerif(-11, {}, gfx::clWindowText));
     DBGrid1->SetTabOrder(0);
     DBGrid1->SetDataSource(DataSource1);
 }
@@ -146,15 +146,15 @@ void TForm1Call::BuildRecordView() {
     int tab_order = 1;  // the grid is 0
     for (const auto& f : fields) {
         f.edit = Make<ui::data::TDBEdit>(this, Panel1, f.name, f.left, f.top, f.width, f.height);
-        f.edit->SetColor(ui::clAqua);
+        f.edit->SetColor(gfx::clAqua);
         f.edit->SetCharCase(ui::ecUpperCase);
         f.edit->SetTabOrder(tab_order++);
         f.edit->SetDataSource(DataSource1);
         f.edit->SetDataField(f.field);
     }
-    DBEdit1->SetColor(ui::clYellow);
-    DBEdit1->SetFont(ArialBlack(-24, {.bold = true}, ui::clRed));
-    DBEdit2->SetFont(SansSerif(-11, {}, ui::clWindowText));
+    DBEdit1->SetColor(gfx::clYellow);
+    DBEdit1->SetFont(ArialBlack(-24, {.bold = true}, gfx::clRed));
+    DBEdit2->SetFont(SansSerif(-11, {}, gfx::clWindowText));
     DBEdit1->OnChange = [this](ui::TObject* sender) { DBEdit1Change(sender); };
     DBEdit2->OnChange = [this](ui::TObject* sender) { DBEdit2Change(sender); };
 
@@ -185,7 +185,7 @@ void TForm1Call::BuildSearchStrip() {
 
     Edit1 = Make<ui::TEdit>(this, Panel3, "Edit1", 144, 8, 89, 26);
     Edit1->SetCharCase(ui::ecUpperCase);
-    Edit1->SetColor(ui::clLime);
+    Edit1->SetColor(gfx::clLime);
     Edit1->SetFont(ArialBlack(-13, {}));
     Edit1->SetMaxLength(0);
     Edit1->SetTabOrder(0);
@@ -199,7 +199,7 @@ void TForm1Call::BuildSearchStrip() {
     Panel4->SetBevelInner(ui::bvLowered);
     Panel4->SetTabOrder(6);
     Label1 = MakeLabel(this, Panel4, "Label1", 8, 4, 108, 16, "Szukanie znaku");
-    Label1->SetFont(SansSerif(-13, {.bold = true}, ui::clWindowText));
+    Label1->SetFont(SansSerif(-13, {.bold = true}, gfx::clWindowText));
 }
 
 void TForm1Call::BuildInfoPanel() {
@@ -210,7 +210,7 @@ void TForm1Call::BuildInfoPanel() {
 
     Panel6 = Make<ui::TPanel>(this, Panel1, "Panel6", 272, 0, 177, 105);
     Panel6->SetVisible(false);
-    Panel6->SetColor(ui::clSilver);
+    Panel6->SetColor(gfx::clSilver);
     Panel6->SetBevelOuter(ui::bvRaised);
     Panel6->SetTabOrder(7);
     Panel6->OnClick = [this](ui::TObject* sender) { Panel6Click(sender); };
@@ -223,21 +223,21 @@ void TForm1Call::BuildInfoPanel() {
     // set, or the label would keep the width its caption had in the window's font.
     Label9 = MakeLabel(this, Panel6, "Label9", 17, 9, 145, 13, "Podziękowanie dla kolegi");
     Label9->SetAlignment(ui::taCenter);
-    Label9->SetFont(SansSerif(-11, {.bold = true}, ui::clBlue));
+    Label9->SetFont(SansSerif(-11, {.bold = true}, gfx::clBlue));
     Label9->SetWordWrap(true);
     Label9->SetBounds(17, 9, 145, 13);
 
     Label10 = MakeLabel(this, Panel6, "Label10", 63, 25, 0, 0, "BAZODAWCA");
     Label10->SetCursor(ui::crHandPoint);
-    Label10->SetFont(SansSerif(-13, {.bold = true, .underline = true}, ui::clRed));
+    Label10->SetFont(SansSerif(-13, {.bold = true, .underline = true}, gfx::clRed));
     Label10->OnClick = [this](ui::TObject* sender) { Label10Click(sender); };
 
     Label11 = MakeLabel(this, Panel6, "Label11", 30, 42, 127, 13, "za udostępnienie bazy");
-    Label11->SetFont(SansSerif(-11, {.bold = true}, ui::clBlue));
+    Label11->SetFont(SansSerif(-11, {.bold = true}, gfx::clBlue));
 
     Label12 = MakeLabel(this, Panel6, "Label12", 26, 70, 0, 0, "AUTORNIK 2005");
     Label12->SetCursor(ui::crHandPoint);
-    Label12->SetFont(SansSerif(-16, {.bold = true, .italic = true, .underline = true}, ui::clRed));
+    Label12->SetFont(SansSerif(-16, {.bold = true, .italic = true, .underline = true}, gfx::clRed));
     Label12->OnClick = [this](ui::TObject* sender) { Label12Click(sender); };
 }
 

@@ -42,7 +42,7 @@ long status_kib(const char* key) {
 class FirstFrameBackend : public platform::SdlBackend {
   public:
     explicit FirstFrameBackend(long long started_ns) : started_ns_(started_ns) {}
-    void present(platform::WindowId window, const platform::PixelView& frame) override {
+    void present(platform::WindowId window, const gfx::PixelView& frame) override {
         SdlBackend::present(window, frame);
         double ms = (monotonic_ns() - started_ns_) / 1e6;
         std::printf("%.1f %ld %ld\n", ms, status_kib("VmRSS:"), status_kib("VmHWM:"));

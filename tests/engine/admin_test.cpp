@@ -12,7 +12,7 @@
 namespace engine {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchFolder;
 
 uint32_t u32_at(const std::string& d, size_t at) {
     return static_cast<uint8_t>(d[at]) | static_cast<uint8_t>(d[at + 1]) << 8 |
@@ -25,7 +25,7 @@ uint16_t u16_at(const std::string& d, size_t at) {
 }
 
 TEST(CreateTable, WritesADbase4TableAndA4096ByteProductionIndex) {
-    TempDir dir;
+    ScratchFolder dir;
     create(dir / "sp.dbf", testing::station_fields(), TagSpec{"ZNAK", "ZNAK", true});
     const std::string dbf = testing::read_file(dir / "sp.dbf");
     ASSERT_EQ(dbf.size(), 32u + 5 * 32 + 1 + 1);  // header, descriptors, 0x0D, end-of-file mark
@@ -75,7 +75,7 @@ TEST(CreateTable, WritesADbase4TableAndA4096ByteProductionIndex) {
 }
 
 TEST(CreateTable, RefusesBadDefinitionsAndExistingFiles) {
-    TempDir dir;
+    ScratchFolder dir;
     struct Case {
         const char* name;
         std::vector<FieldInfo> fields;
@@ -112,7 +112,7 @@ TEST(CreateTable, RefusesBadDefinitionsAndExistingFiles) {
 }
 
 TEST(BulkLoad, BuildsATableWhoseIndexWalksInOrder) {
-    TempDir dir;
+    ScratchFolder dir;
     std::vector<std::string> callsigns;
     for (int i = 0; i < 20000; ++i) callsigns.push_back("SQ" + std::to_string(i * 7919 % 20000));
     {
@@ -140,7 +140,7 @@ TEST(BulkLoad, BuildsATableWhoseIndexWalksInOrder) {
 }
 
 TEST(BulkLoad, DuplicateKeysLeaveNoTableBehind) {
-    TempDir dir;
+    ScratchFolder dir;
     {
         BulkLoader loader(dir / "sp.dbf", testing::station_fields(), TagSpec{"ZNAK", "ZNAK", true});
         for (const char* c : {"SP1", "SP2", "SP1"}) {
@@ -171,7 +171,7 @@ TEST(BulkLoad, AFixedDateGivesByteIdenticalFiles) {
         loader.finish();
         return testing::read_file(dir / "sp.dbf") + testing::read_file(dir / "SP.MDX");
     };
-    TempDir one, two;
+    ScratchFolder one, two;
     const std::string a = load(one.path());
     EXPECT_EQ(a, load(two.path()));
     const std::string dbf = testing::read_file(one / "sp.dbf");
@@ -184,7 +184,7 @@ TEST(BulkLoad, AFixedDateGivesByteIdenticalFiles) {
 }
 
 TEST(WriteBatch, HoldsTheTableForItsWritesAndSyncsAtTheEnd) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP0"});
     Table table = Table::open(path);
     Table other = Table::open(path);
@@ -269,7 +269,7 @@ const CheckCase kCheckCases[] = {
 class CheckFinds : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckFinds, TheDamageAndReindexRepairsTheIndex) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1", "SP2", "SP3", "SP4", "SP5"});
     const auto mdx = dir / "stacje/SP.MDX";
     ASSERT_TRUE(check(path).empty());
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Check, CheckFinds, ::testing::ValuesIn(kCheckCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Reindex, KeepsTheTagDefinitionAndTellsOthersTheIndexChanged) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1", "SP2", "SP3"});
     Table other = Table::open(path);
     IndexCursor cursor = other.cursor(*other.find_tag("ZNAK"));
@@ -314,7 +314,7 @@ TEST(Reindex, KeepsTheTagDefinitionAndTellsOthersTheIndexChanged) {
 }
 
 TEST(Reindex, BuildsAMissingOrUnreadableIndexFromATagDefinition) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP2", "SP1"});
     testing::write_file(dir / "stacje/SP.MDX", "garbage");
     EXPECT_THROW(Table::open(path), EDBEngineError);
@@ -324,7 +324,7 @@ TEST(Reindex, BuildsAMissingOrUnreadableIndexFromATagDefinition) {
     EXPECT_EQ(testing::callsigns_in_order(table), (std::vector<std::string>{"SP1", "SP2"}));
 
     // A table that had no index at all gets one, and names it.
-    TempDir plain;
+    ScratchFolder plain;
     create(plain / "t.dbf", testing::station_fields());
     {
         Table t = Table::open(plain / "t.dbf");

@@ -14,7 +14,7 @@
 namespace engine {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchFolder;
 
 class BTreeModel : public ::testing::Test {
   protected:
@@ -87,7 +87,7 @@ class BTreeModel : public ::testing::Test {
         ASSERT_TRUE(findings.empty());
     }
 
-    TempDir dir_;
+    ScratchFolder dir_;
     std::filesystem::path path_;
     std::optional<Table> table_;
     std::mt19937 rng_{20240611};

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/fuzz/exercise.h"
+#include "tests/fuzz/engine/exercise.h"
 #include "engine/table_admin.h"
 #include "fixture.h"
 
@@ -57,7 +57,7 @@ TEST(FuzzCorpus, PairsOfHostileFilesAreReadWithoutCrashing) {
 // The deep seed is only worth mutating while it is a real tree: sound for its table, and five
 // levels deep.
 TEST(FuzzCorpus, DeepSeedIndexIsASoundTreeFiveLevelsDeep) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     testing::write_file(dir / "sp.dbf", fuzzing::station_files(150).table);
     const auto seed =
         std::filesystem::path(ETERSPIS_SOURCE_DIR) / "tests/fuzz/corpus/index/deep_five_levels.mdx";

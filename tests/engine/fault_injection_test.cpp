@@ -9,6 +9,7 @@
 
 #include "engine/engine_error.h"
 #include "engine/io_faults.h"
+#include "engine/record_batch.h"
 #include "engine/table.h"
 #include "engine/table_admin.h"
 #include "fixture.h"
@@ -16,7 +17,7 @@
 namespace engine {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchFolder;
 
 // The callsigns of live records, sorted as the tag sorts them, read from the records alone.
 std::vector<std::string> live_callsigns_sorted(Table& table) {
@@ -37,6 +38,11 @@ struct CrashCase {
     const char* name;
     std::function<void(const std::filesystem::path&)> prepare;  // builds the table
     std::function<void(const std::filesystem::path&)> write;    // the write that is cut short
+    // Records of the cut write that a repair may count in: those written past the record
+    // count before the cut.
+    size_t may_count_in = 1;
+    // The write only adds stations: every station the table had before must be there after.
+    bool only_adds = false;
 };
 
 void PrintTo(const CrashCase& c, std::ostream* os) {
@@ -71,24 +77,47 @@ void small_table(const std::filesystem::path& path, const std::vector<std::strin
     for (const auto& c : callsigns) table.append(testing::station(table, c));
 }
 
+// Appends the stations in one batch (merged into the index when the batch is large next to
+// the table).
+void append_all(const std::filesystem::path& path, const std::vector<std::string>& callsigns) {
+    Table t = Table::open(path);
+    RecordBatch batch(t.blank_record().layout());
+    for (const auto& c : callsigns) batch.add(testing::station(t, c));
+    std::vector<uint32_t> recnos;
+    t.append_all(batch, recnos);
+}
+
+// 200 keys that fall between those of numbered("SP", 63 * 63), one already there and one twice.
+std::vector<std::string> keys_among_the_tree() {
+    const auto tree = numbered("SP", 63 * 63);
+    std::vector<std::string> out;
+    for (size_t i = 0; i < 200; ++i) out.push_back(tree[i * 19] + "A");
+    out.push_back(tree[5]);  // held by a live record: refused
+    out.push_back(out[1]);   // twice in the batch: the second is refused
+    return out;
+}
+
 const CrashCase kCrashCases[] = {
     {"AppendIntoEmptyTable", [](auto& p) { small_table(p, {}); },
      [](auto& p) {
          Table t = Table::open(p);
          t.append(testing::station(t, "SP9ABC"));
-     }},
+     },
+     1, true},
     // 63 keys fill the root leaf: the next one splits the root.
     {"AppendSplittingTheRoot", [](auto& p) { small_table(p, numbered("SP", 63)); },
      [](auto& p) {
          Table t = Table::open(p);
          t.append(testing::station(t, "SP0031A"));
-     }},
+     },
+     1, true},
     // Full leaves and branches: one more key splits a leaf, its branch and the root.
     {"AppendSplittingUpToTheRoot", [](auto& p) { bulk_table(p, 63 * 63); },
      [](auto& p) {
          Table t = Table::open(p);
          t.append(testing::station(t, "SP1000A"));
-     }},
+     },
+     1, true},
     {"KeyUpdateAcrossTheTree", [](auto& p) { bulk_table(p, 63 * 63); },
      [](auto& p) {
          Table t = Table::open(p);
@@ -116,14 +145,24 @@ const CrashCase kCrashCases[] = {
      },
      [](auto& p) { Table::open(p).remove(33); }},
     {"Reindex", [](auto& p) { small_table(p, numbered("SQ", 100)); }, [](auto& p) { reindex(p); }},
+    // A batch into an empty table: records in one write, a new tree of several leaves.
+    {"BatchIntoAnEmptyTable", [](auto& p) { small_table(p, {}); },
+     [](auto& p) { append_all(p, numbered("SP", 300)); }, 300, true},
+    // A batch merged with a tree of branches: new blocks, the root rewritten, old blocks freed.
+    {"BatchMergedIntoTheTree", [](auto& p) { bulk_table(p, 63 * 63); },
+     [](auto& p) { append_all(p, keys_among_the_tree()); }, 200, true},
 };
 
 class CutShortWrites : public ::testing::TestWithParam<CrashCase> {};
 
 TEST_P(CutShortWrites, LeaveATableThatOpensIsCheckedAndIsRepaired) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = dir / "stacje/sp.dbf";
     GetParam().prepare(path);
+    const auto prepared = [&] {
+        Table table = Table::open(path);
+        return live_callsigns_sorted(table);
+    }();
     const std::string dbf = testing::read_file(path);
     const std::string mdx = testing::read_file(dir / "stacje/SP.MDX");
 
@@ -143,6 +182,12 @@ TEST_P(CutShortWrites, LeaveATableThatOpensIsCheckedAndIsRepaired) {
 
         Table table = Table::open(path);
         const auto before = live_callsigns_sorted(table);
+        if (GetParam().only_adds) {
+            // Before any repair, the index still finds every station the table had.
+            const auto found = testing::callsigns_in_order(table);
+            EXPECT_TRUE(
+                std::includes(found.begin(), found.end(), prepared.begin(), prepared.end()));
+        }
         if (testing::faults(path).empty()) {
             // Nothing reported: then nothing may be wrong.
             EXPECT_EQ(testing::callsigns_in_order(table), before);
@@ -151,10 +196,13 @@ TEST_P(CutShortWrites, LeaveATableThatOpensIsCheckedAndIsRepaired) {
         reindex(path);
         for (const auto& f : testing::faults(path)) ADD_FAILURE() << f.text;
         table.refresh();
-        // The repair loses no station; it may count in the one whose append was cut short.
+        // The repair loses no station; it may count in those whose append was cut short.
         const auto after = live_callsigns_sorted(table);
         EXPECT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end()));
-        EXPECT_LE(after.size(), before.size() + 1);
+        if (GetParam().only_adds)
+            EXPECT_TRUE(
+                std::includes(after.begin(), after.end(), prepared.begin(), prepared.end()));
+        EXPECT_LE(after.size(), before.size() + GetParam().may_count_in);
         EXPECT_EQ(testing::callsigns_in_order(table), after);
         // And it takes writes again.
         table.append(testing::station(table, "SR0NEW"));
@@ -168,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Crash, CutShortWrites, ::testing::ValuesIn(kCrashCases)
 // Each file is synced before the next one that depends on it is written: the record and its
 // end-of-file mark, then the count, then the index.
 TEST(CutShortWrites, WritesReachTheDiskInTheStatedOrder) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = dir / "stacje/sp.dbf";
     small_table(path, {"SP1", "SP2"});
     Table table = Table::open(path);
@@ -187,12 +235,29 @@ TEST(CutShortWrites, WritesReachTheDiskInTheStatedOrder) {
     EXPECT_EQ(recorded([&] { table.remove(2); }),
               (Journal{"write sp.dbf", "sync sp.dbf", "write SP.MDX", "write SP.MDX",
                        "write SP.MDX", "sync SP.MDX"}));
+
+    // A batch merged into the index: records and the new tree's blocks (unlinked) first, then
+    // the count, then the page count, the root and the tag header, then the freed old blocks.
+    auto batch = [&](const std::string& prefix) {
+        RecordBatch records(table.blank_record().layout());
+        for (const auto& c : numbered(prefix, 100)) records.add(testing::station(table, c));
+        std::vector<uint32_t> recnos;
+        table.append_all(records, recnos);
+    };
+    const Journal merged{"write sp.dbf", "write SP.MDX", "sync sp.dbf",  "sync SP.MDX",
+                         "write sp.dbf", "sync sp.dbf",  "write SP.MDX", "write SP.MDX",
+                         "write SP.MDX", "sync SP.MDX"};
+    EXPECT_EQ(recorded([&] { batch("SQ"); }), merged);
+    Journal with_frees = merged;
+    for (const char* step : {"write SP.MDX", "write SP.MDX", "sync SP.MDX"})
+        with_frees.push_back(step);
+    EXPECT_EQ(recorded([&] { batch("SR"); }), with_frees);
 }
 
 TEST(CutShortWrites, CheckReportsTheDisagreementsACutLeaves) {
     // A key update cut after its record write: the record holds the new key, the index the
     // old one.
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = dir / "stacje/sp.dbf";
     small_table(path, {"SP1", "SP2", "SP3"});
     {

@@ -11,48 +11,29 @@
 #include "engine/byte_order.h"
 #include "engine/mdx_node.h"
 #include "engine/table_admin.h"
+#include "tests/support/station_tables.h"
 
 namespace engine::testing {
 
-TempDir::TempDir() {
-    // Memory-backed when there is one: every engine write ends in fdatasync, which a disk
-    // makes slow enough to matter for tests doing thousands of writes.
-    std::error_code ec;
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                           ? std::filesystem::path("/dev/shm")
-                                           : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "engine-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+namespace {
+std::string derived_address(const std::string& callsign) {
+    return "ul. Źródlana 12/3, 31-042 Kraków (" + callsign + ")";
 }
+}  // namespace
 
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-std::vector<FieldInfo> station_fields() {
-    return {{"ZNAK", 'C', 11, 0, 0},
-            {"ADRES", 'C', 60, 0, 0},
-            {"IMIE", 'C', 10, 0, 0},
-            {"LOK", 'C', 6, 0, 0},
-            {"WOJ", 'C', 3, 0, 0}};
-}
-
-std::filesystem::path make_station_table(const TempDir& dir,
+std::filesystem::path make_station_table(const ScratchFolder& dir,
                                          const std::vector<std::string>& callsigns) {
-    std::filesystem::create_directories(dir / "stacje");
-    const auto path = dir / "stacje/sp.dbf";
-    create(path, station_fields(), TagSpec{"ZNAK", "ZNAK", true});
-    Table table = Table::open(path);
-    for (const auto& callsign : callsigns) table.append(station(table, callsign));
-    return path;
+    std::vector<test_support::Station> stations;
+    for (const std::string& callsign : callsigns)
+        stations.push_back({callsign, derived_address(callsign), "Łukasz", "KO02MD", "KRK"});
+    return test_support::make_station_table(dir.path(), stations);
 }
 
 Record station(const Table& table, const std::optional<std::string>& callsign) {
     Record r = table.blank_record();
     r.set(0, callsign);
     if (callsign) {
-        r.set(1, "ul. Źródlana 12/3, 31-042 Kraków (" + *callsign + ")");
+        r.set(1, derived_address(*callsign));
         r.set(2, "Łukasz");
         r.set(3, "KO02MD");
         r.set(4, "KRK");
@@ -67,26 +48,6 @@ ErrorCode code_of(const std::function<void()>& action) {
         return e.code();
     }
     return ErrorCode::None;
-}
-
-int run_as_nobody(const std::function<int()>& body) {
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        if (::getuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-             ::setresuid(kNobody, kNobody, kNobody) != 0))
-            ::_exit(100);
-        int code = 126;
-        try {
-            code = body();
-        } catch (...) {
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<Finding> faults(const std::filesystem::path& table) {

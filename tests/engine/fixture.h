@@ -13,29 +13,23 @@
 #include "engine/record.h"
 #include "engine/table.h"
 #include "engine/table_admin.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/unprivileged.h"
+#include "tools/station_layout.h"
 
 namespace engine::testing {
 
-// A fresh directory under the system's temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
+using test_support::kNobody;
+using test_support::run_as_nobody;
+// In memory: the engine tests write thousands of times, each write synced.
+struct ScratchFolder : test_support::ScratchFolder {
+    ScratchFolder() : test_support::ScratchFolder(Access::Owner, Medium::Memory) {}
 };
-
-// The station table's fields: ZNAK C(11), ADRES C(60), IMIE C(10), LOK C(6), WOJ C(3).
-std::vector<FieldInfo> station_fields();
+using tools::station_fields;
 
 // Creates <dir>/stacje/sp.dbf with its index (tag ZNAK, unique) and appends one station per
 // callsign, in the order given; other fields are derived from the callsign.
-std::filesystem::path make_station_table(const TempDir& dir,
+std::filesystem::path make_station_table(const ScratchFolder& dir,
                                          const std::vector<std::string>& callsigns);
 
 // A record of `table` with ZNAK set and the other fields derived from it.
@@ -59,13 +53,6 @@ ErrorCode code_of(const std::function<void()>& action);
 
 // What check() reports as faults (leaving out notes that tell of a sound table).
 std::vector<Finding> faults(const std::filesystem::path& table);
-
-// Runs `body` in a child process that has given up root for user and group 65534 (nobody),
-// without supplementary groups, and returns what `body` returned; 100 when the child could not
-// drop root, -1 when it did not end normally. Root may write any file, so what a user who may
-// not is told can only be seen this way.
-int run_as_nobody(const std::function<int()>& body);
-constexpr uid_t kNobody = 65534;
 
 // Rebuilds a one-leaf index as a chain of branches whose every pointer leads to the block
 // below (no loop, but a walk along every branch would meet the one leaf 63^5 times).

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::code_of;
 using testing::kNobody;
-using testing::TempDir;
+using testing::ScratchFolder;
 
 std::string message_of(const std::function<void()>& action) {
     try {
@@ -33,7 +33,7 @@ std::string message_of(const std::function<void()>& action) {
 }
 
 TEST(PlantedLinks, TemporaryFilesNeverWriteThroughALinkAtTheirNames) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A", "SP2B"});
     testing::write_file(dir / "victim", "precious");
     for (const char* name : {"SP.MDX.tmp", "sp.dbf.tmp", "SP.MDX.new"})
@@ -61,8 +61,8 @@ TEST(PlantedLinks, TemporaryFilesNeverWriteThroughALinkAtTheirNames) {
 }
 
 TEST(PlantedLinks, ATableReachedThroughALinkedFolderKeepsWorking) {
-    TempDir dir;
-    TempDir shared;
+    ScratchFolder dir;
+    ScratchFolder shared;
     const auto real = testing::make_station_table(shared, {"SP1A"});
     fs::create_symlink(shared / "stacje", dir / "stacje");
     const auto path = dir / "stacje/sp.dbf";
@@ -76,7 +76,7 @@ TEST(PlantedLinks, ATableReachedThroughALinkedFolderKeepsWorking) {
 }
 
 TEST(PlantedLinks, ANameLeadingToAPipeOrDeviceIsNeverOpened) {
-    TempDir dir;
+    ScratchFolder dir;
     fs::create_directories(dir / "stacje");
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0666), 0);
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -95,7 +95,7 @@ TEST(PlantedLinks, ANameLeadingToAPipeOrDeviceIsNeverOpened) {
     ::close(watch);
 
     // A link to a regular table file is a table like any other.
-    TempDir elsewhere;
+    ScratchFolder elsewhere;
     const auto real = testing::make_station_table(elsewhere, {"SP1A"});
     fs::remove(dir / "stacje/sp.dbf");
     fs::create_symlink(real, dir / "stacje/sp.dbf");
@@ -117,7 +117,7 @@ TEST(AccessRights, ReindexKeepsTheIndexsModeGroupAndOwner) {
     for (const Rights& rights : {Rights{0664, 0, kNobody, 022}, Rights{0660, kNobody, kNobody, 077},
                                  Rights{0644, 0, 0, 077}}) {
         SCOPED_TRACE(std::to_string(rights.mode));
-        TempDir dir;
+        ScratchFolder dir;
         const auto path = testing::make_station_table(dir, {"SP1A"});
         const auto mdx = dir / "stacje/SP.MDX";
         ASSERT_EQ(::chown(mdx.c_str(), rights.owner, rights.group), 0);
@@ -135,7 +135,7 @@ TEST(AccessRights, ReindexKeepsTheIndexsModeGroupAndOwner) {
 }
 
 TEST(AccessRights, AUserWhoMayOnlyReadTheIndexIsToldSoPlainly) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A"});
     for (const auto& p : {dir.path(), dir / "stacje"}) ::chmod(p.c_str(), 0777);
     ::chmod(path.c_str(), 0666);
@@ -152,7 +152,7 @@ TEST(AccessRights, AUserWhoMayOnlyReadTheIndexIsToldSoPlainly) {
 
 // 50 million records claimed by a file that takes a few kilobytes on disk.
 TEST(SparseTable, CheckReportsTheHolesWithLittleMemoryAndReindexRefuses) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A", "SP2B"});
     constexpr uint32_t kClaimed = 50'000'000;
     std::string head = testing::read_file(path).substr(0, 193);
@@ -185,7 +185,7 @@ TEST(SparseTable, CheckReportsTheHolesWithLittleMemoryAndReindexRefuses) {
 }
 
 TEST(SharedSubtrees, WalksSearchesAndWritesEndInAnErrorInsteadOfGoingRound) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A", "SP2B", "SP3C"});
     testing::share_subtrees(dir / "stacje/SP.MDX");
     Table table = Table::open(path);
@@ -209,7 +209,7 @@ TEST(SharedSubtrees, WalksSearchesAndWritesEndInAnErrorInsteadOfGoingRound) {
 }
 
 TEST(Interrupt, AQuitRequestEndsAWalkWithAnError) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A", "SP2B"});
     Table table = Table::open(path);
     set_interrupt_check([] { return true; });

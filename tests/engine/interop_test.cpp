@@ -75,7 +75,7 @@ void expect_perl_reads_the_same(Table& table, size_t live_records) {
 }
 
 TEST(Interoperability, PerlXBaseWalksOurIndexInTheSameOrder) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {});
     Table table = Table::open(path);
     std::mt19937 rng(7);
@@ -113,7 +113,7 @@ TEST(Interoperability, PerlXBaseWalksOurIndexInTheSameOrder) {
 }
 
 TEST(Interoperability, PerlXBaseReadsBulkBuiltAndRebuiltIndexes) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     const auto path = dir / "sp.dbf";
     {
         BulkLoader loader(path, testing::station_fields(), TagSpec{"ZNAK", "ZNAK", true});

@@ -15,10 +15,10 @@ namespace engine {
 namespace {
 
 using testing::code_of;
-using testing::TempDir;
+using testing::ScratchFolder;
 
 TEST(RecordLocks, AHeldLockKeepsOtherHandlesFromTheRecord) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A", "SP2B"});
     Table editor = Table::open(path);
     Table other = Table::open(path);
@@ -44,7 +44,7 @@ TEST(RecordLocks, AHeldLockKeepsOtherHandlesFromTheRecord) {
 }
 
 TEST(RecordLocks, ClosingATableReleasesItsLocks) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A"});
     Table other = Table::open(path);
     {
@@ -58,7 +58,7 @@ TEST(RecordLocks, ClosingATableReleasesItsLocks) {
 }
 
 TEST(RecordLocks, TheMessageNamesTheTable) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A"});
     Table editor = Table::open(path);
     Table other = Table::open(path);
@@ -104,7 +104,7 @@ class Child {
 };
 
 TEST(RecordLocks, AnotherProcessHoldingALockIsSeen) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A", "SP2B"});
     Child child([&](int up, int down) {
         Table table = Table::open(path);
@@ -125,7 +125,7 @@ TEST(RecordLocks, AnotherProcessHoldingALockIsSeen) {
 }
 
 TEST(SharedWriting, TwoProcessesAppendingAtOnceLoseNothing) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP0START"});
     auto append_many = [&](const std::string& prefix) {
         Table table = Table::open(path);

@@ -11,7 +11,7 @@
 namespace engine {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchFolder;
 
 std::string u16(uint16_t v) {
     return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
@@ -68,7 +68,7 @@ void PrintTo(const DamageCase& c, std::ostream* os) {
 class DamagedFiles : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedFiles, GiveAnEngineErrorNamingTheFile) {
-    TempDir dir;
+    ScratchFolder dir;
     std::vector<std::string> callsigns;
     for (int i = 0; i < 300; ++i) callsigns.push_back("SP" + std::to_string(1000 + i));
     const auto path = testing::make_station_table(dir, callsigns);
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Open, DamagedFiles, ::testing::ValuesIn(kDamageCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OpenTable, MissingTableOrFolderIsAnEngineErrorWithTheAbsolutePath) {
-    TempDir dir;
+    ScratchFolder dir;
     struct Case {
         std::filesystem::path path;
         ErrorCode code;
@@ -188,7 +188,7 @@ TEST(OpenTable, MissingTableOrFolderIsAnEngineErrorWithTheAbsolutePath) {
 }
 
 TEST(OpenTable, RelativePathIsTakenFromTheWorkingDirectory) {
-    TempDir dir;
+    ScratchFolder dir;
     testing::make_station_table(dir, {"SP9ABC"});
     const auto saved = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
@@ -200,7 +200,7 @@ TEST(OpenTable, RelativePathIsTakenFromTheWorkingDirectory) {
 
 TEST(OpenTable, IndexFileIsFoundInAnyLetterCaseAndTagsByAnyCase) {
     for (const char* name : {"sp.mdx", "Sp.Mdx", "SP.MDX"}) {
-        TempDir dir;
+        ScratchFolder dir;
         const auto path = testing::make_station_table(dir, {"SP9ABC"});
         std::filesystem::rename(dir / "stacje/SP.MDX", dir / "stacje" / name);
         Table table = Table::open(path);
@@ -214,7 +214,7 @@ TEST(OpenTable, IndexFileIsFoundInAnyLetterCaseAndTagsByAnyCase) {
 }
 
 TEST(OpenTable, MissingIndexFileOpensWithoutTagsAndRefusesWrites) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP9ABC"});
     std::filesystem::remove(dir / "stacje/SP.MDX");
     Table table = Table::open(path);
@@ -234,7 +234,7 @@ TEST(OpenTable, MissingIndexFileOpensWithoutTagsAndRefusesWrites) {
 }
 
 TEST(OpenTable, OpeningWritesNothing) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP9ABC", "SQ5XYZ"});
     const std::string dbf = testing::read_file(path);
     const std::string mdx = testing::read_file(dir / "stacje/SP.MDX");
@@ -251,7 +251,7 @@ TEST(OpenTable, OpeningWritesNothing) {
 // Some writers leave the end-of-file byte off (it is optional for readers): every whole record
 // still counts.
 TEST(OpenTable, ATableWithoutTheEndOfFileByteOpensWithEveryRecord) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP9ABC", "SQ5XYZ", "SR1A"});
     truncate_to(path, 193 + 3 * 91);
     Table table = Table::open(path);

@@ -51,7 +51,7 @@ int use_table_unprivileged(const std::filesystem::path& path) {
 }
 
 TEST(ReadOnlyTable, OpensForReadingAndRefusesEveryWrite) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP9ABC", "SQ5XYZ"});
     const std::string before = testing::read_file(path) + testing::read_file(dir / "stacje/SP.MDX");
     // Readable by everyone, writable by the owner (root) only.

@@ -2,9 +2,12 @@
 // reindex mends them: no station is ever lost, and nothing is made worse.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/byte_order.h"
 #include "engine/engine_error.h"
 #include "engine/io_faults.h"
+#include "engine/record_batch.h"
 #include "engine/table.h"
 #include "engine/table_admin.h"
 #include "fixture.h"
@@ -13,14 +16,14 @@ namespace engine {
 namespace {
 
 using testing::code_of;
-using testing::TempDir;
+using testing::ScratchFolder;
 
-std::string both_files(const TempDir& dir) {
+std::string both_files(const ScratchFolder& dir) {
     return testing::read_file(dir / "stacje/sp.dbf") + testing::read_file(dir / "stacje/SP.MDX");
 }
 
 // A table of full leaves, so that the next key splits one and takes a block.
-std::filesystem::path full_leaves(const TempDir& dir, int count) {
+std::filesystem::path full_leaves(const ScratchFolder& dir, int count) {
     std::filesystem::create_directories(dir / "stacje");
     const auto path = dir / "stacje/sp.dbf";
     BulkLoader loader(path, testing::station_fields(), TagSpec{"ZNAK", "ZNAK", true});
@@ -34,7 +37,7 @@ std::filesystem::path full_leaves(const TempDir& dir, int count) {
 }
 
 TEST(InterruptedAppend, TheNextWriterAddsTheMissingKeyInsteadOfASecondCopy) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A", "SP2B"});
     {
         Table table = Table::open(path);
@@ -57,7 +60,7 @@ TEST(InterruptedAppend, TheNextWriterAddsTheMissingKeyInsteadOfASecondCopy) {
 // dBASE's unique tags leave a second record with a key out of the index. Such a record stays
 // as it is; its key keeps refusing further copies, and reindex names the pair.
 TEST(InterruptedAppend, ADuplicateLeftOutOfTheIndexStaysOutAndIsReported) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A", "SP2B"});
     {
         // Another program's append of a second SP1A, without a key.
@@ -90,19 +93,53 @@ TEST(InterruptedAppend, ADuplicateLeftOutOfTheIndexStaysOutAndIsReported) {
     EXPECT_TRUE(check(path).empty());
 }
 
-TEST(FailedAppend, TakesItsRecordBackWhicheverWriteFails) {
-    TempDir dir;
+// A write that fails is taken back whichever of its writes fails: the files are as they were
+// and the table takes the write afterwards.
+struct FailingWrite {
+    const char* name;
+    std::function<void(Table&)> write;  // on the table of full_leaves(63 * 3)
+    uint32_t adds;                      // records the write adds when it goes through
+    const char* taken_back;             // what the error says
+    // The index file comes back byte for byte (a tree change puts back the blocks it wrote,
+    // but leaves the file longer by a new block it wrote past the end).
+    bool index_byte_for_byte;
+};
+
+void PrintTo(const FailingWrite& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const FailingWrite kFailingWrites[] = {
+    // An append that splits a leaf.
+    {"Append", [](Table& t) { t.append(testing::station(t, "SP1000A")); }, 1,
+     "The record was not added.", false},
+    // A batch merged into the index: records, new blocks, count, root, tag header, freed blocks.
+    {"BatchMergedIntoTheIndex",
+     [](Table& t) {
+         RecordBatch batch(t.blank_record().layout());
+         for (int i = 0; i < 100; ++i)
+             batch.add(testing::station(t, "SP" + std::to_string(1000 + 2 * i) + "A"));
+         std::vector<uint32_t> recnos;
+         t.append_all(batch, recnos);
+     },
+     100, "The records were not added.", true},
+};
+
+class FailedWrite : public ::testing::TestWithParam<FailingWrite> {};
+
+TEST_P(FailedWrite, IsTakenBackByteForByteWhicheverWriteFails) {
+    ScratchFolder dir;
     const auto path = full_leaves(dir, 63 * 3);
     const std::string dbf = testing::read_file(path);
     const std::string mdx = testing::read_file(dir / "stacje/SP.MDX");
-    // Count the writes of an append that splits a leaf.
+    // Count the writes.
     long steps = 0;
     {
-        TempDir scratch;
+        ScratchFolder scratch;
         const auto copy = full_leaves(scratch, 63 * 3);
         Table table = Table::open(copy);
         io_faults::set_write_budget(std::nullopt);
-        table.append(testing::station(table, "SP1000A"));
+        GetParam().write(table);
         steps = io_faults::writes_made();
     }
     ASSERT_GT(steps, 4);
@@ -115,28 +152,34 @@ TEST(FailedAppend, TakesItsRecordBackWhicheverWriteFails) {
         const auto before = testing::callsigns_in_order(table);
         io_faults::set_failing_write(failing);
         try {
-            table.append(testing::station(table, "SP1000A"));
-            ADD_FAILURE() << "the append went through";
+            GetParam().write(table);
+            ADD_FAILURE() << "the write went through";
         } catch (const EDBEngineError& e) {
             EXPECT_EQ(e.code(), ErrorCode::WriteError);
-            EXPECT_NE(std::string(e.what()).find("The record was not added."), std::string::npos)
+            EXPECT_NE(std::string(e.what()).find(GetParam().taken_back), std::string::npos)
                 << e.what();
         }
         io_faults::set_failing_write(std::nullopt);
-        EXPECT_EQ(testing::read_file(path), dbf);
+        EXPECT_TRUE(testing::read_file(path) == dbf);
+        if (GetParam().index_byte_for_byte)
+            EXPECT_TRUE(testing::read_file(dir / "stacje/SP.MDX") == mdx);
         EXPECT_EQ(table.record_count(), 63u * 3);
         EXPECT_EQ(testing::callsigns_in_order(table), before);
         EXPECT_EQ(testing::callsigns_in_reverse(table), before);
         // The index was put back too: nothing for reindex to mend.
         for (const auto& f : testing::faults(path)) ADD_FAILURE() << f.text;
-        EXPECT_EQ(table.append(testing::station(table, "SP1000A")), 63u * 3 + 1);
+        GetParam().write(table);
+        EXPECT_EQ(table.record_count(), 63u * 3 + GetParam().adds);
         for (const auto& f : testing::faults(path)) ADD_FAILURE() << f.text;
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Repair, FailedWrite, ::testing::ValuesIn(kFailingWrites),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A free list whose head is a block still in the tree would give that block two owners.
 TEST(DamagedIndex, AFreeListHeadInTheTreeMakesTheTableReadOnlyUntilReindex) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = full_leaves(dir, 63 * 3);
     const auto mdx = dir / "stacje/SP.MDX";
     Table opened_before = Table::open(path);
@@ -173,7 +216,7 @@ TEST(DamagedIndex, AFreeListHeadInTheTreeMakesTheTableReadOnlyUntilReindex) {
 
 // Other programs do not keep an index the table does not name; neither do we write past it.
 TEST(DamagedIndex, AnIndexFileTheTableDoesNotNameIsNotLeftBehind) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A"});
     std::string dbf = testing::read_file(path);
     dbf[28] = 0;

@@ -9,7 +9,7 @@
 namespace engine {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchFolder;
 
 class Search : public ::testing::Test {
   protected:
@@ -26,7 +26,7 @@ class Search : public ::testing::Test {
         return table_->read(entry->recno).get(0);
     }
 
-    TempDir dir_;
+    ScratchFolder dir_;
     std::filesystem::path path_;
     std::optional<Table> table_;
     TagHandle tag_;
@@ -111,7 +111,7 @@ TEST_F(Search, WorksAcrossManyLevelsOfTheTree) {
 }
 
 TEST(Cursor, MovesStopAtTheEndsAndStayPut) {
-    TempDir dir;
+    ScratchFolder dir;
     Table table = Table::open(testing::make_station_table(dir, {"B", "A", "C"}));
     IndexCursor cursor = table.cursor(*table.find_tag("ZNAK"));
     EXPECT_FALSE(cursor.next());  // not positioned yet
@@ -127,7 +127,7 @@ TEST(Cursor, MovesStopAtTheEndsAndStayPut) {
 }
 
 TEST(Cursor, EmptyTableHasNoEntries) {
-    TempDir dir;
+    ScratchFolder dir;
     Table table = Table::open(testing::make_station_table(dir, {}));
     IndexCursor cursor = table.cursor(*table.find_tag("ZNAK"));
     EXPECT_FALSE(cursor.first());
@@ -137,7 +137,7 @@ TEST(Cursor, EmptyTableHasNoEntries) {
 }
 
 TEST(Cursor, SeekFindsTheEntryOrTheNextOrTheLast) {
-    TempDir dir;
+    ScratchFolder dir;
     Table table = Table::open(testing::make_station_table(dir, {"SP1", "SP3", "SP5"}));
     const TagHandle tag = *table.find_tag("ZNAK");
     IndexCursor cursor = table.cursor(tag);
@@ -160,7 +160,7 @@ TEST(Cursor, SeekFindsTheEntryOrTheNextOrTheLast) {
 }
 
 TEST(Cursor, FindsItsPlaceAgainAfterItsEntryWasRemoved) {
-    TempDir dir;
+    ScratchFolder dir;
     Table table = Table::open(testing::make_station_table(dir, {"A", "B", "C", "D"}));
     const TagHandle tag = *table.find_tag("ZNAK");
     IndexCursor forward = table.cursor(tag);
@@ -185,7 +185,7 @@ TEST(Cursor, FindsItsPlaceAgainAfterItsEntryWasRemoved) {
 }
 
 TEST(Cursor, SeesWhatAnotherHandleWroteAfterRefresh) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1", "SP5"});
     Table mine = Table::open(path);
     Table theirs = Table::open(path);
@@ -203,7 +203,7 @@ TEST(Cursor, SeesWhatAnotherHandleWroteAfterRefresh) {
 }
 
 TEST(Cursor, CopiesWalkOnTheirOwn) {
-    TempDir dir;
+    ScratchFolder dir;
     Table table = Table::open(testing::make_station_table(dir, {"A", "B", "C"}));
     IndexCursor one = table.cursor(*table.find_tag("ZNAK"));
     one.first();

@@ -13,7 +13,7 @@
 namespace engine {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchFolder;
 
 std::vector<std::string> numbered(int count) {
     std::vector<std::string> out;
@@ -91,7 +91,7 @@ const OtherWriter kWriters[] = {
 class WhileAnotherHandleWrites : public ::testing::TestWithParam<OtherWriter> {};
 
 TEST_P(WhileAnotherHandleWrites, ReadsSeeTheFilesAsTheyAreNow) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, numbered(200));
     Table mine = Table::open(path);
     const TagHandle tag = *mine.find_tag("ZNAK");
@@ -117,7 +117,9 @@ TEST_P(WhileAnotherHandleWrites, ReadsSeeTheFilesAsTheyAreNow) {
     // The cursor that stood still moves to the neighbour that is there now.
     IndexCursor reference = fresh.cursor(tag);
     ASSERT_TRUE(reference.seek(stood_on));
-    if (reference.entry() == stood_on) ASSERT_TRUE(reference.next());
+    if (reference.entry() == stood_on) {
+        ASSERT_TRUE(reference.next());
+    }
     ASSERT_TRUE(standing.next());
     EXPECT_EQ(standing.entry(), reference.entry());
 
@@ -138,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Shared, WhileAnotherHandleWrites, ::testing::ValuesIn(k
 // The first fault found by users sharing a table: a key update posted after another program
 // appended the same callsign erased that program's key.
 TEST(SharedTable, AKeyUpdateAfterAnotherProgramAppendedTheKeyIsRefusedAndKeepsBoth) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A", "SP2B", "SP3C"});
     Table program = Table::open(path);
     program.lock_record(1);
@@ -166,7 +168,7 @@ TEST(SharedTable, AKeyUpdateAfterAnotherProgramAppendedTheKeyIsRefusedAndKeepsBo
 // Records another program appended are read as soon as an entry leads to them, although the
 // count this handle read at open was lower.
 TEST(SharedTable, RecordsAppendedElsewhereAreReadableAtOnce) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A"});
     Table mine = Table::open(path);
     {

@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchFolder;
 
 TEST(CodePage1250, EveryDefinedByteRoundTripsThroughUtf8) {
     const std::string undefined = "\x81\x83\x88\x90\x98";
@@ -85,7 +85,7 @@ class RecordText : public ::testing::Test {
         auto path = testing::make_station_table(dir_, {});
         table_.emplace(Table::open(path));
     }
-    TempDir dir_;
+    ScratchFolder dir_;
     std::optional<Table> table_;
 };
 
@@ -153,6 +153,49 @@ TEST(EngineErrorMessage, LinesAppearOnceWithoutTrailingBreakOrAsCode) {
     EXPECT_EQ(e.code(), ErrorCode::KeyViolation);
     EDBEngineError bare(static_cast<ErrorCode>(0x2b0c), std::vector<std::string>{});
     EXPECT_STREQ(bare.what(), "BDE error $2B0C");
+}
+
+// Throw sites name only the code: each code the engine raises has its one description, and an
+// error made from the code starts with it.
+TEST(EngineErrorMessage, EveryCodeHasItsDescription) {
+    for (ErrorCode code : {ErrorCode::ReadError,
+                           ErrorCode::WriteError,
+                           ErrorCode::TableFull,
+                           ErrorCode::HeaderCorrupt,
+                           ErrorCode::IndexCorrupt,
+                           ErrorCode::RecordCorrupt,
+                           ErrorCode::RecordNotFound,
+                           ErrorCode::TableNotFound,
+                           ErrorCode::FolderNotFound,
+                           ErrorCode::IndexNotFound,
+                           ErrorCode::FieldNotFound,
+                           ErrorCode::KeyViolation,
+                           ErrorCode::RecordLocked,
+                           ErrorCode::TableLocked,
+                           ErrorCode::IndexLocked,
+                           ErrorCode::LockFailed,
+                           ErrorCode::ReadOnlyTable,
+                           ErrorCode::AccessDenied,
+                           ErrorCode::TableExists,
+                           ErrorCode::IndexExists,
+                           ErrorCode::FileExists,
+                           ErrorCode::RecordDeleted,
+                           ErrorCode::NotSupported,
+                           ErrorCode::LanguageDriverUnknown,
+                           ErrorCode::CharacterNotInCodePage,
+                           ErrorCode::InvalidText,
+                           ErrorCode::InvalidArgument,
+                           ErrorCode::Interrupted,
+                           ErrorCode::RecordSizeMismatch,
+                           ErrorCode::InvalidDate,
+                           ErrorCode::BatchAlreadyOpen}) {
+        const std::string_view text = description_of(code);
+        EXPECT_TRUE(text.size() > 1 && text.back() == '.') << static_cast<int>(code);
+        const EDBEngineError error(code, {"Table: /x/sp.dbf"});
+        EXPECT_EQ(error.what(), std::string(text) + "\nTable: /x/sp.dbf");
+    }
+    EXPECT_EQ(description_of(ErrorCode::None), "");
+    EXPECT_EQ(description_of(ErrorCode::RecordLocked), "Record locked by another user.");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace engine {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchFolder;
 
 class UniqueTag : public ::testing::Test {
   protected:
@@ -25,7 +25,7 @@ class UniqueTag : public ::testing::Test {
     }
     std::vector<std::string> order() { return testing::callsigns_in_order(*table_); }
 
-    TempDir dir_;
+    ScratchFolder dir_;
     std::filesystem::path path_;
     std::optional<Table> table_;
 };
@@ -128,7 +128,7 @@ TEST_F(UniqueTag, UpdateOfARecordDeletedByAnotherUserIsRefused) {
 }
 
 TEST_F(UniqueTag, RecordOfAnotherLayoutIsRefused) {
-    TempDir other;
+    ScratchFolder other;
     create(other / "x.dbf", {{"A", 'C', 3, 0, 0}});
     Table small = Table::open(other / "x.dbf");
     EXPECT_THROW(table_->append(small.blank_record()), EDBEngineError);
@@ -136,7 +136,7 @@ TEST_F(UniqueTag, RecordOfAnotherLayoutIsRefused) {
 
 // Other software may keep the keys of deleted records (dBASE does, until the table is packed).
 TEST(ForeignTables, KeysOfDeletedRecordsAreSkippedAndMakeWayForTheCallsign) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A", "SP2B", "SP3C"});
     std::string dbf = testing::read_file(path);
     dbf[193 + 91 * 1] = '*';  // record 2 deleted, its key left in the index
@@ -157,7 +157,7 @@ TEST(ForeignTables, KeysOfDeletedRecordsAreSkippedAndMakeWayForTheCallsign) {
 // A record past the count is what an append cut short after its record leaves. It is not
 // shown, never overwritten, and reindex counts it in.
 TEST(ForeignTables, ARecordPastTheCountIsKeptUntilReindexCountsItIn) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A", "SP2B", "SP3C", "SP4D"});
     std::string dbf = testing::read_file(path);
     dbf[4] = 3;

@@ -11,8 +11,8 @@ namespace packaging {
 namespace {
 
 // A picture from rows of colours, for the small cases below.
-ui::Image Picture(const std::vector<std::vector<ui::Color>>& rows) {
-    ui::Image image(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+gfx::Image Picture(const std::vector<std::vector<gfx::Color>>& rows) {
+    gfx::Image image(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) image.set(x, y, rows[y][x]);
     return image;
@@ -21,8 +21,8 @@ ui::Image Picture(const std::vector<std::vector<ui::Color>>& rows) {
 TEST(IconScaling, EachNewPixelAveragesWhatItCoversByArea) {
     struct Case {
         std::string what;
-        ui::Image from;
-        ui::Image expected;
+        gfx::Image from;
+        gfx::Image expected;
     };
     const Case cases[] = {
         {"halving averages each 2 x 2 block",
@@ -49,10 +49,10 @@ TEST(IconScaling, EachNewPixelAveragesWhatItCoversByArea) {
 }
 
 TEST(IconScaling, TheThemeSizesKeepTheIconsRedBorderAndBlueGround) {
-    const ui::Image icon = resources::ProgramIcon();
+    const gfx::Image icon = resources::ProgramIcon();
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         SCOPED_TRACE(size);
-        ui::Image scaled = Scaled(icon, size, size);
+        gfx::Image scaled = Scaled(icon, size, size);
         ASSERT_EQ(scaled.width, size);
         ASSERT_EQ(scaled.height, size);
         for (int i = 0; i < size; ++i) {
@@ -68,7 +68,7 @@ TEST(IconScaling, TheThemeSizesKeepTheIconsRedBorderAndBlueGround) {
 }
 
 TEST(IconScaling, RefusesAnEmptyPictureOrSize) {
-    EXPECT_THROW(Scaled(ui::Image(), 16, 16), std::invalid_argument);
+    EXPECT_THROW(Scaled(gfx::Image(), 16, 16), std::invalid_argument);
     EXPECT_THROW(Scaled(resources::ProgramIcon(), 0, 16), std::invalid_argument);
 }
 

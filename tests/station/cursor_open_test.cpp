@@ -87,7 +87,7 @@ TEST(CursorOpen, FileThatMayOnlyBeReadOpensReadOnly) {
     TempDir dir;
     auto path = make_station_table(dir.path(), {{"SP1A"}, {"SP2B"}});
     make_read_only(dir.path());
-    int failed_step = run_unprivileged([&] {
+    int failed_step = run_as_nobody([&] {
         TTable table;
         table.TableName = path.string();
         table.Open();

@@ -1,11 +1,5 @@
 #include "station_fixture.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-
-#include <random>
 #include <utility>
 
 #include "engine/table.h"
@@ -14,62 +8,12 @@
 
 namespace station::testing {
 
-TempDir::TempDir() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("eterspis-station-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path make_station_table(const std::filesystem::path& dir,
-                                         const std::vector<Station>& stations,
-                                         const std::string& tag_name) {
-    std::filesystem::create_directories(dir / "stacje");
-    auto path = dir / "stacje" / "sp.dbf";
-    std::vector<engine::FieldInfo> fields = {
-        {"ZNAK", 'C', 11}, {"ADRES", 'C', 60}, {"IMIE", 'C', 10}, {"LOK", 'C', 6}, {"WOJ", 'C', 3}};
-    engine::create(path, fields, engine::TagSpec{tag_name, "ZNAK", true});
-    auto table = engine::Table::open(path);
-    engine::Table::WriteBatch batch(table);  // one sync, not one per station
-    for (const auto& station : stations) {
-        auto record = table.blank_record();
-        record.set(0, station.callsign);
-        record.set(1, station.address);
-        table.append(record);
-    }
-    batch.commit();
-    return path;
-}
-
 void make_read_only(const std::filesystem::path& dir) {
     using std::filesystem::perms;
     std::filesystem::permissions(dir, perms(0755));
     for (auto& entry : std::filesystem::recursive_directory_iterator(dir))
         std::filesystem::permissions(entry.path(),
                                      entry.is_directory() ? perms(0755) : perms(0444));
-}
-
-int run_unprivileged(const std::function<int()>& body) {
-    pid_t child = ::fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
-        int code = 126;
-        try {
-            code = body();
-        } catch (...) {
-        }
-        std::fflush(nullptr);
-        ::_exit(code);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
 }
 
 std::string database_error_of(const std::function<void()>& action) {

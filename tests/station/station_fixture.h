@@ -9,39 +9,24 @@
 #include "station/data_link.h"
 #include "station/data_source.h"
 #include "station/table.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/station_tables.h"
+#include "tests/support/unprivileged.h"
 
 namespace station::testing {
 
-// One station as the tests write it: callsign and address (other fields blank).
-struct Station {
-    std::string callsign;
-    std::string address = {};
+using test_support::make_station_table;
+using test_support::Station;
+
+// A scratch folder the unprivileged children may look into.
+struct TempDir : test_support::ScratchFolder {
+    TempDir() : ScratchFolder(Access::ReadableByAll) {}
 };
-
-// A fresh folder under the system's temp folder, removed with the object.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-// Creates dir/stacje/sp.dbf with the five station fields and the unique tag `tag_name` on ZNAK,
-// holding the given stations (in this order of record numbers). Returns the table's path.
-std::filesystem::path make_station_table(const std::filesystem::path& dir,
-                                         const std::vector<Station>& stations,
-                                         const std::string& tag_name = "ZNAK");
 
 // Root may write any file, so a table that may only be read is tried by an unprivileged child.
 // Makes every file below `dir` readable by all and writable by nobody.
 void make_read_only(const std::filesystem::path& dir);
-// Runs `body` in a child process as user and group 65534 and returns the child's exit code:
-// what `body` returned (0 when all went well), 125 when the child could not drop root, 126 when
-// `body` threw, -1 when the child did not exit normally.
-int run_unprivileged(const std::function<int()>& body);
+using test_support::run_as_nobody;
 
 // The message of the EDatabaseError that `action` raises; "<no error>" when it raises none.
 std::string database_error_of(const std::function<void()>& action);

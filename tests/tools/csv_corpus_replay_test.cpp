@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/fuzz/exercise_csv.h"
+#include "tests/fuzz/tools/exercise_csv.h"
 
 namespace tools {
 namespace {

@@ -187,6 +187,46 @@ TEST(TableToolImport, AddsGoodRowsAndReportsTheOthersByLine) {
     EXPECT_EQ(exported.out, kStationsExported);
 }
 
+// A row's fate may be known only when its chunk is written (a callsign taken by an earlier
+// row, or by the table): what is said of the rows still comes in line order, and a row that is
+// refused is not said to be cut.
+TEST(TableToolImport, TellsOfTheRowsInLineOrder) {
+    StationTable t;
+    ASSERT_EQ(run_tool({"create", t.dbf}).exit_code, 0);
+    const std::string cut_row = "SP3C," + std::string(61, 'a') + "\n";
+    std::string csv = "ZNAK,ADRES\n";
+    csv += "SP1A,x\n";  // 2
+    csv += "SP1A,y\n";  // 3 taken by line 2
+    csv += "SP2B\n";    // 4 too few cells
+    csv += cut_row;     // 5 cut
+    csv += "sp1a,z\n";  // 6
+    csv += "SP1A,w\n";  // 7 taken by line 2
+    csv += cut_row;     // 8 taken by line 5, so not cut
+    write_file(t.csv, csv);
+    const std::string where = t.csv.string() + ":";
+    const std::vector<std::string> first = {
+        where + "3: rejected: duplicate callsign \"SP1A\"",
+        where + "4: rejected: wrong number of cells: 1 instead of 2",
+        where + "5: ADRES cut to 60 characters",
+        where + "7: rejected: duplicate callsign \"SP1A\"",
+        where + "8: rejected: duplicate callsign \"SP3C\"",
+        "import: 3 stations added, 4 rows rejected, 1 text cut"};
+    EXPECT_EQ(run_tool({"import", t.dbf, t.csv}).err_lines(), first);
+
+    // Again: now the table holds every callsign.
+    const std::vector<std::string> again = {
+        where + "2: rejected: duplicate callsign \"SP1A\"",
+        where + "3: rejected: duplicate callsign \"SP1A\"",
+        where + "4: rejected: wrong number of cells: 1 instead of 2",
+        where + "5: rejected: duplicate callsign \"SP3C\"",
+        where + "6: rejected: duplicate callsign \"sp1a\"",
+        where + "7: rejected: duplicate callsign \"SP1A\"",
+        where + "8: rejected: duplicate callsign \"SP3C\"",
+        "import: 0 stations added, 7 rows rejected, 0 texts cut"};
+    EXPECT_EQ(run_tool({"import", t.dbf, t.csv}).err_lines(), again);
+    EXPECT_EQ(count_lines(run_tool({"export", t.dbf}).out), 4u);
+}
+
 TEST(TableToolImport, ExportImportsBackToTheSameTable) {
     StationTable t;
     t.fill();

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/unprivileged.h"
+
 extern char** environ;
 
 namespace tools::testing {
@@ -51,8 +53,8 @@ ToolRun run_tool(const std::vector<std::string>& args, const std::filesystem::pa
 #endif
     }
     if (as_nobody) {
-        argv_text.insert(argv_text.end(),
-                         {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        const std::vector<std::string> as_nobody = test_support::as_nobody_command();
+        argv_text.insert(argv_text.end(), as_nobody.begin(), as_nobody.end());
     }
     argv_text.push_back(ETERSPIS_TABLE_TOOL);
     argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -83,19 +85,6 @@ ToolRun run_tool(const std::vector<std::string>& args, const std::filesystem::pa
     run.out = read_file(out_path);
     run.err = read_file(err_path);
     return run;
-}
-
-ScratchDirectory::ScratchDirectory() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "eterspis-tool-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch directory");
-    path_ = pattern;
-    std::filesystem::permissions(path_, std::filesystem::perms::all);
-}
-
-ScratchDirectory::~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 std::uint16_t u16_at(const std::string& bytes, std::size_t offset) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace tools::testing {
 
 // What a run of the built tool left behind.
@@ -25,19 +27,9 @@ ToolRun run_tool(const std::vector<std::string>& args,
                  const std::filesystem::path& directory = std::filesystem::current_path(),
                  bool as_nobody = false, std::size_t memory_mib = 0);
 
-// A fresh directory under the system's temporary folder, removed with everything in it when
-// the object goes. Open to every user, for the runs as "nobody".
-class ScratchDirectory {
-  public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
+// A scratch folder open to every user, for the runs as "nobody".
+struct ScratchDirectory : test_support::ScratchFolder {
+    ScratchDirectory() : ScratchFolder(Access::WritableByAll) {}
 };
 
 // Where an index file keeps things, for damaging one on purpose: every pointer counts pages of

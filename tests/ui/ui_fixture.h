@@ -49,8 +49,8 @@ class UiFixture : public ::testing::Test {
         Run();
     }
     // The colour of a pixel of the form's last presented frame.
-    ui::Color Pixel(int x, int y) const {
-        const platform::Frame* frame = backend.last_frame(form->Handle());
+    gfx::Color Pixel(int x, int y) const {
+        const gfx::Image* frame = backend.last_frame(form->Handle());
         EXPECT_NE(frame, nullptr);
         return frame ? frame->at(x, y) : 0xDEADBEEF;
     }

@@ -1,11 +1,11 @@
 #include <cstdlib>
 
 #include "engine/table.h"
+#include "gfx/png.h"
 #include "station/table.h"
 #include "ui/data/db_edit.h"
 #include "ui/label.h"
 #include "ui/panel.h"
-#include "ui/png.h"
 #include "window_fixture.h"
 
 namespace window::testing {
@@ -31,7 +31,7 @@ TEST_F(FrameTest, WindowSettings) {
 TEST_F(FrameTest, PanelsDivideTheClientArea) {
     struct Case {
         const ui::TControl* control;
-        ui::Rect bounds;
+        gfx::Rect bounds;
     } cases[] = {
         {form->Panel2, {0, 0, 623, 33}},     {form->Panel1, {0, 33, 623, 360}},
         {form->Panel3, {7, 224, 609, 41}},   {form->Panel5, {0, 393, 623, 17}},
@@ -47,12 +47,12 @@ TEST_F(FrameTest, PanelsDivideTheClientArea) {
 
 TEST_F(FrameTest, ShadowedTitleIsYellowUnderBlack) {
     // Black text with its yellow copy 2 pixels right and up: both colours show in the heading.
-    int black = CountColour(464, 33 + 14, 150, 36, ui::clBlack);
-    int yellow = CountColour(464, 33 + 14, 150, 36, ui::clYellow);
+    int black = CountColour(464, 33 + 14, 150, 36, gfx::clBlack);
+    int yellow = CountColour(464, 33 + 14, 150, 36, gfx::clYellow);
     EXPECT_GT(black, 200);
     EXPECT_GT(yellow, 100);
     // Nothing yellow between the callsign field's frame (ending at 297) and the heading.
-    EXPECT_EQ(CountColour(300, 33 + 14, 160, 36, ui::clYellow), 0);
+    EXPECT_EQ(CountColour(300, 33 + 14, 160, 36, gfx::clYellow), 0);
 }
 
 // Closing while a station is being edited drops the change without asking.
@@ -75,12 +75,12 @@ TEST_F(FrameTest, ClosingDuringAnEditDropsIt) {
 TEST_F(FrameTest, WholeWindowMatchesTheReviewedPicture) {
     const auto& frame = Frame();
     auto reference = std::filesystem::path(ETERSPIS_SOURCE_DIR) / "tests/window/main_window.png";
-    if (std::getenv("ETERSPIS_UPDATE_REFERENCE")) ui::save_png(frame.view(), reference);
-    ui::save_png(frame.view(),
-                 std::filesystem::path(ETERSPIS_BINARY_DIR) / "main_window.actual.png");
-    ui::Image actual(frame.width, frame.height);
+    if (std::getenv("ETERSPIS_UPDATE_REFERENCE")) gfx::save_png(frame.view(), reference);
+    gfx::save_png(frame.view(),
+                  std::filesystem::path(ETERSPIS_BINARY_DIR) / "main_window.actual.png");
+    gfx::Image actual(frame.width, frame.height);
     actual.pixels.assign(frame.pixels.begin(), frame.pixels.end());
-    auto difference = ui::compare_images(ui::load_png(reference), actual, 48);
+    auto difference = gfx::compare_images(gfx::load_png(reference), actual, 48);
     EXPECT_TRUE(difference.same_size);
     // A little room for glyph rasterisation; a moved control differs in thousands of pixels.
     EXPECT_LT(difference.differing_pixels, 200)

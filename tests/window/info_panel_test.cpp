@@ -14,7 +14,7 @@ class InfoPanelTest : public WindowTest {
     void HideByPanelSurface() { Click(*form->Panel6, 3, 50); }
     bool Shown() const { return form->Panel6->Visible(); }
     // The blue thanks on the panel.
-    int PanelPixels() { return CountColour(272, 33, 177, 105, ui::clBlue); }
+    int PanelPixels() { return CountColour(272, 33, 177, 105, gfx::clBlue); }
 };
 
 TEST_F(InfoPanelTest, InfoButtonTogglesThePanel) {
@@ -32,8 +32,8 @@ TEST_F(InfoPanelTest, InfoButtonTogglesThePanel) {
 // The labels keep the design's sizes: the thanks fits its one line, the credits size to their
 // captions.
 TEST_F(InfoPanelTest, LabelsKeepTheDesignsPlaces) {
-    EXPECT_EQ(form->Label9->BoundsRect(), (ui::Rect{17, 9, 145, 13}));
-    EXPECT_EQ(form->Label11->BoundsRect(), (ui::Rect{30, 42, 127, 13}));
+    EXPECT_EQ(form->Label9->BoundsRect(), (gfx::Rect{17, 9, 145, 13}));
+    EXPECT_EQ(form->Label11->BoundsRect(), (gfx::Rect{30, 42, 127, 13}));
     EXPECT_EQ(form->Label10->Left(), 63);
     EXPECT_EQ(form->Label12->Top(), 70);
 }

@@ -26,7 +26,7 @@ class RecordGridTest : public WindowTest {
         return list;
     }
     void ClickGridRow(int row) {
-        const ui::Rect cell = form->DBGrid1->DataCellRect(1, row);
+        const gfx::Rect cell = form->DBGrid1->DataCellRect(1, row);
         Click(*form->DBGrid1, cell.left + 5, cell.top + 5);
     }
     void Press(ui::data::TNavigateBtn kind) { Click(*form->DBNavigator1->Button(kind), 15, 13); }
@@ -34,14 +34,14 @@ class RecordGridTest : public WindowTest {
     bool ArrowOnRow(int row) { return PictureOnRow(row, resources::GridIndicator::Browse); }
     bool PictureOnRow(int row, resources::GridIndicator which) {
         const auto& frame = Frame();
-        const ui::Image& arrow = resources::GridIndicatorImage(which);
-        const ui::Rect cell = form->DBGrid1->IndicatorCellRect(row);
-        const ui::Point at = form->DBGrid1->ClientToForm(
+        const gfx::Image& arrow = resources::GridIndicatorImage(which);
+        const gfx::Rect cell = form->DBGrid1->IndicatorCellRect(row);
+        const gfx::Point at = form->DBGrid1->ClientToForm(
             {cell.right() - arrow.width - 1, cell.top + (cell.height - arrow.height) / 2});
         for (int y = 0; y < arrow.height; ++y)
             for (int x = 0; x < arrow.width; ++x)
-                if (((frame.at(at.x + x, at.y + y) & 0xFFFFFF) == ui::clBlack) !=
-                    (arrow.at(x, y) == ui::clBlack))
+                if (((frame.at(at.x + x, at.y + y) & 0xFFFFFF) == gfx::clBlack) !=
+                    (arrow.at(x, y) == gfx::clBlack))
                     return false;
         return true;
     }
@@ -52,7 +52,7 @@ TEST_F(RecordGridTest, SitsOnThePanelWithItsDesignSettings) {
     auto* grid = form->DBGrid1;
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->Parent(), form->Panel1);
-    EXPECT_EQ(grid->BoundsRect(), (ui::Rect{7, 232, 609, 120}));
+    EXPECT_EQ(grid->BoundsRect(), (gfx::Rect{7, 232, 609, 120}));
     EXPECT_EQ(grid->TabOrder(), 0);
     EXPECT_EQ(grid->DataSource(), form->DataSource1);
     // Bound before the table opened: the first window already fills the grid's rows.
@@ -60,10 +60,10 @@ TEST_F(RecordGridTest, SitsOnThePanelWithItsDesignSettings) {
     EXPECT_EQ(grid->VisibleRowCount(), 5);
     EXPECT_EQ(grid->ColumnField(0)->FieldName(), "ZNAK");
     // Lime callsigns on black in the first data row.
-    const ui::Rect cell = grid->DataCellRect(0, 0);
-    const ui::Point at = grid->ClientToForm({cell.left, cell.top});
-    EXPECT_GT(CountColour(at.x, at.y, cell.width, cell.height, ui::clLime), 10);
-    EXPECT_GT(CountColour(at.x, at.y, cell.width, cell.height, ui::clBlack), cell.width);
+    const gfx::Rect cell = grid->DataCellRect(0, 0);
+    const gfx::Point at = grid->ClientToForm({cell.left, cell.top});
+    EXPECT_GT(CountColour(at.x, at.y, cell.width, cell.height, gfx::clLime), 10);
+    EXPECT_GT(CountColour(at.x, at.y, cell.width, cell.height, gfx::clBlack), cell.width);
 }
 
 TEST_F(RecordGridTest, TabOrderRunsThroughTheGrid) {

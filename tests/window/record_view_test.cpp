@@ -121,7 +121,7 @@ TEST_F(RecordViewTest, EveryNavigatorButtonShowsItsHintEnabledOrNot) {
 TEST_F(WindowTest, OnATableThatMayOnlyBeReadTheFieldsRefuseTypingAndEditingIsGreyed) {
     MakeTable({{"SP1AAA", "GDANSK"}, {"SP2BBB", "TORUN"}});
     station::testing::make_read_only(dir.path());
-    const int failed_step = station::testing::run_unprivileged([&] {
+    const int failed_step = station::testing::run_as_nobody([&] {
         Launch();
         int code = 0;
         auto check = [&](bool ok, int fail) {
@@ -135,9 +135,9 @@ TEST_F(WindowTest, OnATableThatMayOnlyBeReadTheFieldsRefuseTypingAndEditingIsGre
         // Insert and Edit show their pictures greyed: shadow, no black ink.
         for (auto kind : {ui::data::nbInsert, ui::data::nbEdit}) {
             const ui::TControl& b = *nav->Button(kind);
-            const ui::Point at = b.ClientToForm({2, 2});
-            check(CountColour(at.x, at.y, b.Width() - 4, b.Height() - 4, ui::clBlack) == 0, 13);
-            check(CountColour(at.x, at.y, b.Width() - 4, b.Height() - 4, ui::clBtnShadow) > 0, 14);
+            const gfx::Point at = b.ClientToForm({2, 2});
+            check(CountColour(at.x, at.y, b.Width() - 4, b.Height() - 4, gfx::clBlack) == 0, 13);
+            check(CountColour(at.x, at.y, b.Width() - 4, b.Height() - 4, gfx::clBtnShadow) > 0, 14);
         }
         Click(*form->DBEdit2, 120, 10);
         Type("x");

@@ -1,10 +1,10 @@
+#include "base/utf8.h"
 #include "engine/engine_error.h"
 #include "station/table.h"
 #include "tests/ui/menu_text.h"
 #include "ui/edit.h"
 #include "ui/label.h"
 #include "ui/speed_button.h"
-#include "ui/utf8.h"
 #include "window_fixture.h"
 
 namespace window::testing {
@@ -21,24 +21,24 @@ class SearchTest : public WindowTest {
   protected:
     void SetUp() override { Start(stations()); }
     std::string Status() const { return form->Label1->Caption(); }
-    ui::Color StatusColour() const { return form->Label1->Font().color; }
+    gfx::Color StatusColour() const { return form->Label1->Font().color; }
     std::string Current() const { return form->Table1->FieldValues("ZNAK").value_or("<null>"); }
     void ClearBox() { form->Edit1->SetText(""); }
     // Status frame Panel4 in client coordinates.
-    int StatusPixels(ui::Color colour) { return CountColour(272, 33 + 152, 337, 25, colour); }
+    int StatusPixels(gfx::Color colour) { return CountColour(272, 33 + 152, 337, 25, colour); }
 };
 
 TEST_F(SearchTest, StartsWithTheSearchBoxFocusedAndTheIdleStatus) {
     EXPECT_EQ(form->ActiveControl(), form->Edit1);
     EXPECT_EQ(Status(), "Szukanie znaku");
-    EXPECT_EQ(StatusColour(), ui::clWindowText);
+    EXPECT_EQ(StatusColour(), gfx::clWindowText);
     EXPECT_EQ(SearchCall, "");
 }
 
 // The search box has the edit's shortcut menu: a callsign pasted from it is searched for.
 TEST_F(SearchTest, TheSearchBoxHasTheEditShortcutMenu) {
     backend.set_clipboard_text("sq5xyz");
-    const ui::Point p = form->Edit1->ClientToForm({10, 10});
+    const gfx::Point p = form->Edit1->ClientToForm({10, 10});
     backend.click(Window(), p.x, p.y, platform::MouseButton::Right);
     Run();
     EXPECT_EQ(ui_test::MenuText(*app), "~Undo|-|~Cut|~Copy|Paste|~Delete|-|~Select All");
@@ -54,9 +54,9 @@ TEST_F(SearchTest, EnterFindsTheStationIgnoringCaseAndShowsItAsStored) {
     Key(VK_RETURN);
     EXPECT_EQ(Current(), "sp7żół");
     EXPECT_EQ(Status(), "Znaleziony znak sp7żół");
-    EXPECT_EQ(StatusColour(), ui::clBlue);
-    EXPECT_GT(StatusPixels(ui::clBlue), 50);
-    EXPECT_EQ(StatusPixels(ui::clRed), 0);
+    EXPECT_EQ(StatusColour(), gfx::clBlue);
+    EXPECT_GT(StatusPixels(gfx::clBlue), 50);
+    EXPECT_EQ(StatusPixels(gfx::clRed), 0);
     // The query stays in the box and the focus where it was.
     EXPECT_EQ(form->Edit1->Text(), "SP7ŻÓŁ");
     EXPECT_EQ(form->ActiveControl(), form->Edit1);
@@ -90,12 +90,12 @@ TEST_F(SearchTest, NotFoundMessagesOfTheTwoPaths) {
             Key(VK_RETURN);
         EXPECT_EQ(Status(), c.status);
         bool found = std::string(c.status).starts_with("Znaleziony");
-        EXPECT_EQ(StatusColour(), found ? ui::clBlue : ui::clRed);
+        EXPECT_EQ(StatusColour(), found ? gfx::clBlue : gfx::clRed);
         if (!found) {
             EXPECT_EQ(Current(), "HF0POL");  // the current station stays
-            EXPECT_GT(StatusPixels(ui::clRed), 50);
+            EXPECT_GT(StatusPixels(gfx::clRed), 50);
         }
-        EXPECT_LE(ui::utf8::length(SearchCall), 11u);
+        EXPECT_LE(base::utf8::length(SearchCall), 11u);
     }
 }
 
@@ -162,7 +162,7 @@ TEST_F(SearchTest, RefusedSaveOfAPendingEditReachesTheErrorBox) {
     Type("SQ5XYZ");
     Key(VK_RETURN);  // the error box is shown and, with no more input, closed
     EXPECT_EQ(Status(), "Szukanie znaku");
-    EXPECT_EQ(StatusColour(), ui::clWindowText);
+    EXPECT_EQ(StatusColour(), gfx::clWindowText);
     EXPECT_EQ(form->Table1->State(), station::TDataSetState::dsEdit);
     EXPECT_FALSE(app->Terminated());
     form->Table1->Cancel();

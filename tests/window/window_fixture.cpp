@@ -28,7 +28,7 @@ void WindowTest::Click(const ui::TControl& control, int x, int y) {
     Run();
 }
 
-const platform::Frame& WindowTest::Frame() {
+const gfx::Image& WindowTest::Frame() {
     form->Repaint();
     const auto* frame = backend.last_frame(Window());
     if (!frame) throw std::runtime_error("nothing was presented");

@@ -45,7 +45,7 @@ class WindowTest : public ::testing::Test {
     // Clicks a point of a control, given in the control's own coordinates.
     void Click(const ui::TControl& control, int x, int y);
     // The current frame, drawn anew.
-    const platform::Frame& Frame();
+    const gfx::Image& Frame();
     // Counts pixels of one colour in a rectangle of the client area.
     int CountColour(int x, int y, int width, int height, uint32_t colour);
 

@@ -101,25 +101,25 @@ void TDBEdit::DoExit() {
     TEdit::DoExit();
 }
 
-void TDBEdit::Link::DataEvent(TDataEvent event, const station::DataEventInfo& info) {
+void TDBEdit::DataEvent(TDataEvent event, const station::DataEventInfo& info) {
     switch (event) {
         case TDataEvent::StateChange:
-            if (Active() != edit_.was_active_) {
-                edit_.was_active_ = Active();
-                edit_.Rebind();
+            if (link_.Active() != was_active_) {
+                was_active_ = link_.Active();
+                Rebind();
             }
-            edit_.FollowEditing();
+            FollowEditing();
             break;
         case TDataEvent::RecordChange:
         case TDataEvent::DataSetChange:
         case TDataEvent::DataSetScroll:
-            edit_.Fetch();
+            Fetch();
             break;
         case TDataEvent::FieldChange:
-            if (info.field && info.field == edit_.field_) edit_.Fetch();
+            if (info.field && info.field == field_) Fetch();
             break;
         case TDataEvent::UpdateRecord:
-            edit_.WriteBack();
+            WriteBack();
             break;
         case TDataEvent::CheckBrowseMode:
             break;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "station/data_link.h"
+#include "ui/data/control_link.h"
 #include "ui/edit.h"
 
 namespace station {
@@ -38,16 +38,8 @@ class TDBEdit : public TEdit {
 
     // implementation details follow
   private:
-    // Hears the table's notices for the edit.
-    class Link : public station::TDataLink {
-      public:
-        explicit Link(TDBEdit& edit) : edit_(edit) {}
-        void DataEvent(station::TDataEvent event, const station::DataEventInfo& info) override;
-
-      private:
-        TDBEdit& edit_;
-    };
-
+    // The table's notices.
+    void DataEvent(station::TDataEvent event, const station::DataEventInfo& info);
     // Finds the field anew, takes its size as the length limit and shows its value.
     void Rebind();
     // Shows the field's value of the current record (empty while the table is closed); the
@@ -59,7 +51,7 @@ class TDBEdit : public TEdit {
     // Read-only unless the table is editing or inserting.
     void FollowEditing();
 
-    Link link_{*this};
+    ControlLink link_{[this](auto event, const auto& info) { DataEvent(event, info); }};
     std::string data_field_;
     station::TField* field_ = nullptr;
     bool was_active_ = false;

@@ -2,10 +2,9 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 
-#include "station/data_event.h"
+#include "ui/data/control_link.h"
 #include "ui/data/db_grid_scroll_bar.h"
 #include "ui/win_control.h"
 
@@ -15,17 +14,9 @@ class TField;
 class TTable;
 }  // namespace station
 
-namespace ui {
-class TPopupMenu;
-class TTimer;
-}  // namespace ui
-
 namespace ui::data {
 
 enum TBorderStyle : std::uint8_t { bsNone, bsSingle };
-
-// Commands of the grid's vertical scroll bar.
-enum class TScrollCode { LineUp, LineDown, PageUp, PageDown, ThumbPosition, Top, Bottom };
 
 // The record grid: one row per record of the table's record window, one column per visible
 // field in the table's field order, a title row and an indicator column. It never edits cells:
@@ -76,12 +67,12 @@ class TDBGrid : public TWinControl {
     int RowCount() const;
 
     // --- geometry in client coordinates; empty rectangles for cells scrolled out ---
-    Rect TitleCellRect(int column) const;
-    Rect DataCellRect(int column, int row) const;
+    gfx::Rect TitleCellRect(int column) const;
+    gfx::Rect DataCellRect(int column, int row) const;
     // Row -1 is the corner cell above the indicator column.
-    Rect IndicatorCellRect(int row) const;
-    const GridScrollBar& VerticalScrollBar() const { return vbar_; }
-    const GridScrollBar& HorizontalScrollBar() const { return hbar_; }
+    gfx::Rect IndicatorCellRect(int row) const;
+    const GridScrollBar& VerticalScrollBar() const { return *vbar_; }
+    const GridScrollBar& HorizontalScrollBar() const { return *hbar_; }
     bool HorizontalScrollBarVisible() const;
     // Where the vertical bar's thumb stands: 0 at BOF, 4 at EOF, 2 in between.
     int VerticalScrollPlace() const;
@@ -96,7 +87,7 @@ class TDBGrid : public TWinControl {
     void ScaleBy(int M, int D) override;
 
   protected:
-    void Paint(Canvas& canvas) override;
+    void Paint(gfx::Canvas& canvas) override;
     void DefaultKeyDown(std::uint16_t key, TShiftState shift) override;
     void DoExit() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -107,22 +98,30 @@ class TDBGrid : public TWinControl {
     void FontChanged() override;
     void ParentFontChanged() override;
 
+    // implementation details follow
   private:
-    class GridLink;
-    friend class GridLink;
+    static constexpr int kLine = 1;             // width of the grid lines
+    static constexpr int kIndicatorWidth = 11;  // the indicator column
+    static constexpr int kTextInset = 2;        // text from a cell's top-left corner
+    static constexpr int kResizeZone = 2;       // how near a title border a press starts a resize
+    static constexpr int kBorder = 2;           // the sunken edge of bsSingle
+    static constexpr int kScrollPlaces = 4;  // the vertical bar's places: 0 BOF, 2 between, 4 EOF
+    static constexpr int kBarSize = GridScrollBar::kSize;
 
-    // What a held mouse button is doing.
-    enum class Drag { None, Resize, Move, VerticalBar, HorizontalBar };
+    // What a held mouse button is doing to the titles.
+    enum class Drag { None, Resize, Move };
 
     // The table's notices.
-    void DataEvent(station::TDataEvent event);
+    void DataEvent(station::TDataEvent event, const station::DataEventInfo& info);
     // Fonts, bounds or fields changed: scroll bars, visible rows, record window size.
     void LayoutChanged();
     void UpdateScrollBars();
     // The client area inside the border.
-    Rect Inner() const;
+    gfx::Rect Inner() const;
     // The cells' area: the inner area less the scroll bars.
-    Rect CellArea() const;
+    gfx::Rect CellArea() const;
+
+    // Columns (db_grid_columns.cpp).
     int DefaultColumnWidth(const station::TField& field) const;
     int ColumnsWidth(int from) const;
     // The column whose right border line is near x in the title row, or -1.
@@ -131,6 +130,8 @@ class TDBGrid : public TWinControl {
     int ColumnAt(int x) const;
     void MakeSelectedVisible();
     int MaxLeftColumn() const;
+    // The horizontal bar's commands: columns scroll sideways, the current one stays.
+    void ScrollColumns(TScrollCode code, int place);
 
     // The cursor's moves, all through the table.
     void MoveBy(int distance);
@@ -140,40 +141,25 @@ class TDBGrid : public TWinControl {
     void KeyUp();
     void KeyDown();
     bool InsertingUntouched() const;
-    void ConfirmDelete();
-    // Gives the grid the focus; false when it cannot have it.
-    bool AcquireFocus();
-    void HorizontalScroll(ScrollBarPart part, int place);
-    // What a press on an arrow or a page area of a bar does.
-    void BarPartAction(const GridScrollBar& bar, ScrollBarPart part);
-    void StartBarRepeat();
-    void StopBarRepeat();
-    void RepeatBarPart();
-    // The vertical bar's shortcut menu, opened at a point of the bar.
-    void ShowScrollBarMenu(Point at);
 
-    void PaintTitles(Canvas& canvas) const;
-    void PaintRows(Canvas& canvas) const;
-    void PaintFixedCell(Canvas& canvas, const Rect& cell) const;
+    // Painting (db_grid_paint.cpp).
+    void PaintTitles(gfx::Canvas& canvas) const;
+    void PaintRows(gfx::Canvas& canvas) const;
+    void PaintFixedCell(gfx::Canvas& canvas, const gfx::Rect& cell) const;
 
-    std::unique_ptr<GridLink> link_;
+    ControlLink link_{[this](auto event, const auto& info) { DataEvent(event, info); }};
     TBorderStyle border_style_ = bsSingle;
     TFont title_font_ = DefaultFont();
-    TColor fixed_color_ = clBtnFace;
+    TColor fixed_color_ = gfx::clBtnFace;
     std::map<std::string, int> user_widths_;  // by field name: widths the user dragged
     int selected_ = 0;
     int left_column_ = 0;
-    GridScrollBar vbar_{true};
-    GridScrollBar hbar_{false};
+    GridScrollBar* vbar_ = nullptr;  // owned by the grid, as its children
+    GridScrollBar* hbar_ = nullptr;
 
     Drag drag_ = Drag::None;
     int drag_column_ = -1;  // the column being resized or moved
     int drag_x_ = 0;        // where the pointer is while resizing
-    // A held arrow or page area of a bar, and where the pointer is while it is held.
-    ScrollBarPart held_part_ = ScrollBarPart::None;
-    Point pointer_;
-    TTimer* bar_repeat_ = nullptr;       // made on the first press, owned by the grid
-    TPopupMenu* scroll_menu_ = nullptr;  // made when first opened, owned by the grid
 };
 
 }  // namespace ui::data

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "ui/application.h"
+#include "ui/form.h"
+#include "ui/popup_menu.h"
+#include "ui/win_control.h"
+
 namespace ui::data {
 
 namespace {
@@ -9,32 +14,50 @@ namespace {
 constexpr int kButton = GridScrollBar::kSize;
 
 // A black triangle pointing away from the bar's middle, centred in a button.
-void DrawArrow(Canvas& canvas, const Rect& button, bool vertical, bool towards_low, int shift) {
+void DrawArrow(gfx::Canvas& canvas, const gfx::Rect& button, bool vertical, bool towards_low,
+               int shift) {
     const int cx = button.left + button.width / 2 - 1 + shift;
     const int cy = button.top + button.height / 2 - 1 + shift;
     for (int i = 0; i < 4; ++i) {
         const int reach = i;  // half-width of the row, apex first
         const int along = towards_low ? -2 + i : 1 - i;
         if (vertical)
-            canvas.hline(cx - reach, cy + along, 2 * reach + 1, clBlack);
+            canvas.hline(cx - reach, cy + along, 2 * reach + 1, gfx::clBlack);
         else
-            canvas.vline(cx + along, cy - reach, 2 * reach + 1, clBlack);
+            canvas.vline(cx + along, cy - reach, 2 * reach + 1, gfx::clBlack);
     }
 }
 
 }  // namespace
 
-void GridScrollBar::SetPosition(int position) {
-    position_ = std::clamp(position, 0, max_);
+GridScrollBar::GridScrollBar(TWinControl* control, bool vertical)
+    : TControl(control), vertical_(vertical) {
+    SetParent(control);
 }
+
+void GridScrollBar::SetMax(int max) {
+    max = std::max(max, 0);
+    if (max == max_) return;
+    max_ = max;
+    position_ = std::min(position_, max_);
+    Invalidate();
+}
+
+void GridScrollBar::SetPosition(int position) {
+    position = std::clamp(position, 0, max_);
+    if (position == position_) return;
+    position_ = position;
+    Invalidate();
+}
+
+// --- where the parts stand ----------------------------------------------------------------
 
 int GridScrollBar::TrackStart() const {
     return kButton;
 }
 
 int GridScrollBar::TrackLength() const {
-    const int length = vertical_ ? area_.height : area_.width;
-    return std::max(length - 2 * kButton, 0);
+    return std::max(Length() - 2 * kButton, 0);
 }
 
 int GridScrollBar::ThumbOffset() const {
@@ -43,8 +66,8 @@ int GridScrollBar::ThumbOffset() const {
     return max_ == 0 ? 0 : position_ * room / max_;
 }
 
-Rect GridScrollBar::PartRect(ScrollBarPart part) const {
-    const int length = vertical_ ? area_.height : area_.width;
+gfx::Rect GridScrollBar::PartRect(ScrollBarPart part) const {
+    const int length = Length();
     const int thumb_from = TrackStart() + ThumbOffset();
     const int thumb_length = TrackLength() >= kButton ? kButton : 0;
     int from = 0, size = 0;
@@ -72,36 +95,20 @@ Rect GridScrollBar::PartRect(ScrollBarPart part) const {
             return {};
     }
     size = std::max(size, 0);
-    if (vertical_) return {area_.left, area_.top + from, area_.width, size};
-    return {area_.left + from, area_.top, size, area_.height};
+    if (vertical_) return {0, from, Width(), size};
+    return {from, 0, size, Height()};
 }
 
-ScrollBarPart GridScrollBar::HitTest(int x, int y) const {
-    if (!area_.contains(x, y)) return ScrollBarPart::None;
+ScrollBarPart GridScrollBar::PartAt(int x, int y) const {
+    if (!ClientRect().contains(x, y)) return ScrollBarPart::None;
     for (auto part : {ScrollBarPart::LowArrow, ScrollBarPart::HighArrow, ScrollBarPart::Thumb,
                       ScrollBarPart::LowPage, ScrollBarPart::HighPage})
         if (PartRect(part).contains(x, y)) return part;
     return ScrollBarPart::None;
 }
 
-void GridScrollBar::BeginDrag(int x, int y) {
-    drag_offset_ = ThumbOffset();
-    drag_grab_ = Along(x, y) - (vertical_ ? area_.top : area_.left) - TrackStart() - drag_offset_;
-    dragging_ = true;
-}
-
-void GridScrollBar::DragTo(int x, int y) {
-    if (!dragging_) return;
-    drag_offset_ = Along(x, y) - (vertical_ ? area_.top : area_.left) - TrackStart() - drag_grab_;
-}
-
-int GridScrollBar::EndDrag() {
-    dragging_ = false;
-    return PlaceOf(drag_offset_);
-}
-
 int GridScrollBar::PlaceAt(int x, int y) const {
-    return PlaceOf(Along(x, y) - (vertical_ ? area_.top : area_.left) - TrackStart() - kButton / 2);
+    return PlaceOf(Along(x, y) - TrackStart() - kButton / 2);
 }
 
 int GridScrollBar::PlaceOf(int thumb_offset) const {
@@ -112,30 +119,154 @@ int GridScrollBar::PlaceOf(int thumb_offset) const {
     return std::clamp((offset * max_ * 2 + room) / (2 * room), 0, max_);
 }
 
-void GridScrollBar::Paint(Canvas& canvas) const {
-    if (area_.empty()) return;
-    // The track: alternating light and face pixels.
-    for (int y = area_.top; y < area_.bottom(); ++y)
-        for (int x = area_.left; x < area_.right(); ++x)
-            canvas.set_pixel(x, y, ((x + y) & 1) ? clBtnFace : clBtnHighlight);
+// --- the mouse ----------------------------------------------------------------------------
+
+void GridScrollBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TControl::MouseDown(button, shift, x, y);
+    if (!Parent() || !Parent()->FocusFromPress()) return;
+    if (shift.Contains(ssDouble) || button != mbLeft) return;  // a double click's second press
+    const ScrollBarPart part = PartAt(x, y);
+    SetPressed(part);
+    if (part == ScrollBarPart::Thumb) {
+        drag_offset_ = ThumbOffset();
+        drag_grab_ = Along(x, y) - TrackStart() - drag_offset_;
+        dragging_ = true;
+    } else if (part != ScrollBarPart::None) {
+        // Acts at once, then again and again while held.
+        held_ = part;
+        pointer_ = {x, y};
+        Act(part);
+        repeat_.Start(kFirstRepeatMs, kRepeatMs);
+    }
+}
+
+void GridScrollBar::MouseMove(TShiftState shift, int x, int y) {
+    if (dragging_) {
+        // The thumb follows the pointer; the control moves only when it is let go.
+        drag_offset_ = Along(x, y) - TrackStart() - drag_grab_;
+        Invalidate();
+    } else if (repeat_.Running()) {
+        // A held part looks pressed, and repeats, only while the pointer is over it.
+        pointer_ = {x, y};
+        SetPressed(PartAt(x, y) == held_ ? held_ : ScrollBarPart::None);
+    }
+    TControl::MouseMove(shift, x, y);
+}
+
+void GridScrollBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (button == mbLeft) {
+        repeat_.Stop();
+        SetPressed(ScrollBarPart::None);
+        if (dragging_) {
+            dragging_ = false;
+            Invalidate();
+            Report(TScrollCode::ThumbPosition, PlaceOf(drag_offset_));
+        }
+    }
+    TControl::MouseUp(button, shift, x, y);
+    // A press whose focus was refused opens no menu.
+    if (button == mbRight && shortcut_menu_ && ClientRect().contains(x, y) && Parent() &&
+        Parent()->Focused())
+        ShowShortcutMenu({x, y});
+}
+
+void GridScrollBar::CancelMode() {
+    repeat_.Stop();
+    dragging_ = false;
+    SetPressed(ScrollBarPart::None);
+    Invalidate();
+    TControl::CancelMode();
+}
+
+void GridScrollBar::SetPressed(ScrollBarPart part) {
+    if (part == pressed_) return;
+    pressed_ = part;
+    Invalidate();
+}
+
+void GridScrollBar::Report(TScrollCode code, int place) {
+    if (OnScroll) OnScroll(code, place);
+}
+
+void GridScrollBar::Act(ScrollBarPart part) {
+    switch (part) {
+        case ScrollBarPart::LowArrow:
+            Report(TScrollCode::LineUp);
+            break;
+        case ScrollBarPart::HighArrow:
+            Report(TScrollCode::LineDown);
+            break;
+        case ScrollBarPart::LowPage:
+            Report(TScrollCode::PageUp);
+            break;
+        case ScrollBarPart::HighPage:
+            Report(TScrollCode::PageDown);
+            break;
+        case ScrollBarPart::Thumb:
+        case ScrollBarPart::None:
+            break;
+    }
+}
+
+void GridScrollBar::Repeat() {
+    // The parts move as the thumb does: the part under the pointer is looked up anew each time.
+    if (PartAt(pointer_.x, pointer_.y) == held_) Act(held_);
+}
+
+void GridScrollBar::ShowShortcutMenu(gfx::Point at) {
+    TForm* form = ParentForm();
+    TApplication* app = Application();
+    if (!form || !app || !form->HandleAllocated()) return;
+    if (!menu_) menu_ = new TPopupMenu(this);
+    const int here = PlaceAt(at.x, at.y);
+    auto scroll = [this](TScrollCode code, int place = 0) {
+        return [this, code, place](TObject*) { Report(code, place); };
+    };
+    menu_->Items = {
+        {"Scroll Here", true, scroll(TScrollCode::ThumbPosition, here)},
+        {"-"},
+        {"Top", true, scroll(TScrollCode::Top)},
+        {"Bottom", true, scroll(TScrollCode::Bottom)},
+        {"-"},
+        {"Page Up", true, scroll(TScrollCode::PageUp)},
+        {"Page Down", true, scroll(TScrollCode::PageDown)},
+        {"-"},
+        {"Scroll Up", true, scroll(TScrollCode::LineUp)},
+        {"Scroll Down", true, scroll(TScrollCode::LineDown)},
+    };
+    const gfx::Point origin = app->Backend().client_origin(form->Handle());
+    const gfx::Point p = ClientToForm(at);
+    menu_->Popup({origin.x + p.x, origin.y + p.y}, form);
+}
+
+// --- painting -----------------------------------------------------------------------------
+
+void GridScrollBar::Paint(gfx::Canvas& canvas) {
+    const gfx::Rect area = ClientRect();
+    if (area.empty()) return;
+    // The track: light and face pixels alternating, the checks lined up with the owner's.
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x)
+            canvas.set_pixel(x, y,
+                             ((x + Left() + y + Top()) & 1) ? gfx::clBtnFace : gfx::clBtnHighlight);
     for (auto part : {ScrollBarPart::LowPage, ScrollBarPart::HighPage})
-        if (pressed_ == part) canvas.fill_rect(PartRect(part), cl3DDkShadow);
+        if (pressed_ == part) canvas.fill_rect(PartRect(part), gfx::cl3DDkShadow);
 
     for (auto part : {ScrollBarPart::LowArrow, ScrollBarPart::HighArrow}) {
-        const Rect r = PartRect(part);
+        const gfx::Rect r = PartRect(part);
         if (r.empty()) continue;
-        canvas.fill_rect(r, clBtnFace);
+        canvas.fill_rect(r, gfx::clBtnFace);
         const bool down = pressed_ == part;
         if (down)
-            canvas.frame_rect(r, clBtnShadow);
+            canvas.frame_rect(r, gfx::clBtnShadow);
         else
-            canvas.edge(r, Edge::Raised);
+            canvas.edge(r, gfx::Edge::Raised);
         DrawArrow(canvas, r, vertical_, part == ScrollBarPart::LowArrow, down ? 1 : 0);
     }
-    const Rect thumb = PartRect(ScrollBarPart::Thumb);
+    const gfx::Rect thumb = PartRect(ScrollBarPart::Thumb);
     if (!thumb.empty()) {
-        canvas.fill_rect(thumb, clBtnFace);
-        canvas.edge(thumb, Edge::Raised);
+        canvas.fill_rect(thumb, gfx::clBtnFace);
+        canvas.edge(thumb, gfx::Edge::Raised);
     }
 }
 

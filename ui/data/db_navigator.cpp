@@ -4,8 +4,7 @@
 #include "station/data_source.h"
 #include "station/table.h"
 #include "ui/application.h"
-#include "ui/message_box.h"
-#include "ui/timer.h"
+#include "ui/data/confirm_delete.h"
 
 namespace ui::data {
 
@@ -25,48 +24,8 @@ TNavButton::TNavButton(TDBNavigator& navigator, TNavigateBtn kind)
     : TSpeedButton(&navigator), kind_(kind) {
     SetGlyph(resources::NavigatorPicture(kind));
     SetNumGlyphs(2);
+    SetAutoRepeat(kind == nbPrior || kind == nbNext);
     OnClick = [&navigator, kind](TObject*) { navigator.BtnClick(kind); };
-}
-
-bool TNavButton::Repeating() const {
-    return repeat_timer_ && repeat_timer_->Enabled();
-}
-
-void TNavButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    TSpeedButton::MouseDown(button, shift, x, y);
-    if (button != mbLeft || !IsPressed() || (kind_ != nbPrior && kind_ != nbNext)) return;
-    if (!repeat_timer_) {
-        repeat_timer_ = new TTimer(this);
-        repeat_timer_->OnTimer = [this](TObject*) { RepeatExpired(); };
-    }
-    repeat_timer_->SetInterval(kFirstRepeatMs);
-    repeat_timer_->SetEnabled(true);
-}
-
-void TNavButton::RepeatExpired() {
-    repeat_timer_->SetInterval(kRepeatMs);
-    if (!IsHeldDown() || !Enabled()) return;
-    try {
-        Click();
-    } catch (...) {
-        // The report is a modal box; a timer left running would fire again under it.
-        StopRepeat();
-        throw;
-    }
-}
-
-void TNavButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    if (button == mbLeft) StopRepeat();
-    TSpeedButton::MouseUp(button, shift, x, y);
-}
-
-void TNavButton::CancelMode() {
-    StopRepeat();
-    TSpeedButton::CancelMode();
-}
-
-void TNavButton::StopRepeat() {
-    if (repeat_timer_) repeat_timer_->SetEnabled(false);
 }
 
 // --- the strip -----------------------------------------------------------------------------
@@ -141,7 +100,7 @@ void TDBNavigator::LayOutButtons() {
     }
 }
 
-void TDBNavigator::Paint(Canvas& canvas) {
+void TDBNavigator::Paint(gfx::Canvas& canvas) {
     canvas.fill_rect(ClientRect(), Color());
 }
 
@@ -193,8 +152,7 @@ void TDBNavigator::BtnClick(TNavigateBtn kind) {
             table->Insert();
             break;
         case nbDelete:
-            if (ConfirmDelete && !DeleteConfirmed()) return;
-            table->Delete();
+            if (!DeleteCurrentRecord(*table, ConfirmDelete)) return;
             break;
         case nbEdit:
             table->Edit();
@@ -212,29 +170,18 @@ void TDBNavigator::BtnClick(TNavigateBtn kind) {
     if (OnClick) OnClick(this, kind);
 }
 
-bool TDBNavigator::DeleteConfirmed() const {
-    TApplication* app = Application();
-    if (!app) return false;
-    MessageBoxOptions box;
-    box.caption = "Confirm";
-    box.text = "Delete record?";
-    box.icon = MessageIcon::Question;
-    box.buttons = MessageButtons::OkCancel;
-    return MessageBox(*app, box) == mrOk;
-}
-
-void TDBNavigator::Link::DataEvent(TDataEvent event, const station::DataEventInfo&) {
+void TDBNavigator::DataEvent(TDataEvent event, const station::DataEventInfo&) {
     switch (event) {
         case TDataEvent::StateChange:
-            if (Active() != navigator_.was_active_) {
-                navigator_.was_active_ = Active();
-                navigator_.UpdateMoveButtons();
+            if (link_.Active() != was_active_) {
+                was_active_ = link_.Active();
+                UpdateMoveButtons();
             }
-            navigator_.UpdateEditButtons();
+            UpdateEditButtons();
             break;
         case TDataEvent::DataSetChange:
         case TDataEvent::DataSetScroll:
-            navigator_.UpdateMoveButtons();
+            UpdateMoveButtons();
             break;
         default:
             break;

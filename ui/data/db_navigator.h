@@ -6,13 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "station/data_link.h"
+#include "ui/data/control_link.h"
 #include "ui/speed_button.h"
 #include "ui/win_control.h"
-
-namespace ui {
-class TTimer;
-}
 
 namespace ui::data {
 
@@ -57,29 +53,16 @@ class TButtonSet {
 
 class TDBNavigator;
 
-// One button of a navigator. Prior and Next repeat while held: the first repeat after 400 ms,
-// then every 100 ms, each only while the pointer is over the button.
+// One button of a navigator. Prior and Next repeat while held (the speed button's auto-repeat:
+// the first repeat after 400 ms, then every 100 ms, each only while the pointer is over the
+// button).
 class TNavButton : public TSpeedButton {
   public:
     TNavButton(TDBNavigator& navigator, TNavigateBtn kind);
     TNavigateBtn Kind() const { return kind_; }
-    // Whether the repeat timer runs (a held Prior or Next).
-    bool Repeating() const;
-
-    static constexpr int kFirstRepeatMs = 400;
-    static constexpr int kRepeatMs = 100;
-
-  protected:
-    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
-    void CancelMode() override;
 
   private:
-    void StopRepeat();
-    void RepeatExpired();
-
     TNavigateBtn kind_;
-    TTimer* repeat_timer_ = nullptr;  // owned as a component of the button
 };
 
 // A strip of picture buttons that move the table behind a data source and start, save and
@@ -117,29 +100,21 @@ class TDBNavigator : public TWinControl {
 
   protected:
     bool AcceptsFocus() const override { return false; }
-    void Paint(Canvas& canvas) override;
+    void Paint(gfx::Canvas& canvas) override;
     void EnabledChanged() override;
 
     // implementation details follow
   private:
-    class Link : public station::TDataLink {
-      public:
-        explicit Link(TDBNavigator& navigator) : navigator_(navigator) {}
-        void DataEvent(station::TDataEvent event, const station::DataEventInfo& info) override;
-
-      private:
-        TDBNavigator& navigator_;
-    };
-
+    // The table's notices.
+    void DataEvent(station::TDataEvent event, const station::DataEventInfo& info);
     void LayOutButtons();
-    bool DeleteConfirmed() const;
     void ApplyHints();
     // First, Prior, Next, Last (and Delete) from BOF, EOF and emptiness.
     void UpdateMoveButtons();
     // Insert, Edit, Post, Cancel, Refresh from the state and whether the table may change.
     void UpdateEditButtons();
 
-    Link link_{*this};
+    ControlLink link_{[this](auto event, const auto& info) { DataEvent(event, info); }};
     std::array<TNavButton*, kNavigateBtnCount> buttons_{};
     TButtonSet visible_ = TButtonSet::All();
     std::vector<std::string> hints_;

@@ -1,0 +1,125 @@
+// Whole-table reads: the records a cursor would show, in the same order, read through
+// mappings of the files; a file another program cuts short meanwhile ends the pass cleanly.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/byte_order.h"
+#include "engine/engine_error.h"
+#include "engine/table.h"
+#include "fixture.h"
+
+namespace engine {
+namespace {
+
+using testing::ScratchFolder;
+
+std::vector<std::string> numbered(int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back("SP" + std::to_string(10000 + (i * 7919) % 9000));
+    return out;
+}
+
+std::vector<std::string> in_tag_order(Table& table) {
+    std::vector<std::string> callsigns;
+    table.scan_tag(*table.find_tag("ZNAK"), [&](uint32_t, const Record& record) {
+        callsigns.push_back(record.get(0).value_or(""));
+        return true;
+    });
+    return callsigns;
+}
+
+void patch(const std::filesystem::path& file, size_t offset, std::string_view bytes) {
+    std::string data = testing::read_file(file);
+    data.replace(offset, bytes.size(), bytes);
+    testing::write_file(file, data);
+}
+
+TEST(ScanTag, ShowsWhatACursorShowsInItsOrder) {
+    ScratchFolder dir;
+    const auto path = testing::make_station_table(dir, numbered(300));
+    // Behind the index, as another program leaves things: record 5 deleted, record 9 holding
+    // another key than its entry.
+    const std::string dbf = testing::read_file(path);
+    const size_t header = get_u16(dbf, 8), length = get_u16(dbf, 10);
+    patch(path, header + 4 * length, "*");
+    patch(path, header + 8 * length + 1, "SQ9OTHER   ");
+    Table table = Table::open(path);
+    EXPECT_EQ(in_tag_order(table), testing::callsigns_in_order(table));
+    EXPECT_EQ(in_tag_order(table).size(), 298u);
+}
+
+TEST(ScanTag, StopsWhenTheVisitSaysSo) {
+    ScratchFolder dir;
+    const auto path = testing::make_station_table(dir, numbered(300));
+    Table table = Table::open(path);
+    int visits = 0;
+    table.scan_tag(*table.find_tag("ZNAK"), [&](uint32_t, const Record&) { return ++visits < 3; });
+    EXPECT_EQ(visits, 3);
+}
+
+TEST(ScanRecords, GivesEveryRecordInRecordOrderDeletedOnesToo) {
+    ScratchFolder dir;
+    const auto callsigns = numbered(300);
+    const auto path = testing::make_station_table(dir, callsigns);
+    Table table = Table::open(path);
+    table.remove(7);
+    std::vector<uint32_t> recnos;
+    std::vector<std::string> seen;
+    table.scan_records([&](uint32_t recno, const Record& record) {
+        recnos.push_back(recno);
+        seen.push_back(record.get(0).value_or(""));
+        EXPECT_EQ(record.deleted(), recno == 7);
+        return true;
+    });
+    ASSERT_EQ(recnos.size(), 300u);
+    EXPECT_EQ(recnos.front(), 1u);
+    EXPECT_EQ(recnos.back(), 300u);
+    EXPECT_EQ(seen, callsigns);
+}
+
+// Cuts a file to `size` bytes through a descriptor of its own, as another program would.
+void cut_file(const std::filesystem::path& file, off_t size) {
+    const int fd = ::open(file.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+}
+
+TEST(ScanTag, ATableFileCutShortMeanwhileEndsWithTheRecordsLeft) {
+    ScratchFolder dir;
+    const auto path = testing::make_station_table(dir, numbered(400));
+    const std::string dbf = testing::read_file(path);
+    const size_t header = get_u16(dbf, 8), length = get_u16(dbf, 10);
+    Table table = Table::open(path);
+    std::vector<uint32_t> recnos;
+    table.scan_tag(*table.find_tag("ZNAK"), [&](uint32_t recno, const Record& record) {
+        // Another program keeps only the first ten records.
+        if (recnos.empty()) cut_file(path, static_cast<off_t>(header + 10 * length));
+        recnos.push_back(recno);
+        EXPECT_EQ(record.bytes()[0], ' ');
+        return true;
+    });
+    ASSERT_FALSE(recnos.empty());
+    EXPECT_LT(recnos.size(), 12u);
+    for (size_t i = 1; i < recnos.size(); ++i) EXPECT_LE(recnos[i], 10u);
+}
+
+TEST(ScanTag, AnIndexCutShortMeanwhileIsReportedAsDamage) {
+    ScratchFolder dir;
+    const auto path = testing::make_station_table(dir, numbered(3000));
+    Table table = Table::open(path);
+    bool cut = false;
+    EXPECT_EQ(testing::code_of([&] {
+                  table.scan_tag(*table.find_tag("ZNAK"), [&](uint32_t, const Record&) {
+                      if (!cut) cut_file(dir / "stacje/SP.MDX", 4096);
+                      cut = true;
+                      return true;
+                  });
+              }),
+              ErrorCode::IndexCorrupt);
+}
+
+}  // namespace
+}  // namespace engine
