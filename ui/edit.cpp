@@ -251,13 +251,13 @@ void TEdit::ShowShortcutMenu(gfx::Point at) {
     };
     shortcut_menu_->Items = {
         {"&Undo", editor_.can_undo() && !read_only_, run(&TEdit::Undo)},
-        {"-"},
+        kMenuSeparator,
         {"Cu&t", selected && changeable, run(&TEdit::CutToClipboard)},
         {"&Copy", selected, run(&TEdit::CopyToClipboard)},
         {"&Paste", changeable && !app->Backend().clipboard_text().empty(),
          run(&TEdit::PasteFromClipboard)},
         {"&Delete", selected && changeable, run(&TEdit::ClearSelection)},
-        {"-"},
+        kMenuSeparator,
         {"Select &All", !all_selected, run(&TEdit::SelectAll)},
     };
     const gfx::Point origin = app->Backend().client_origin(form->Handle());

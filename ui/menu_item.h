@@ -16,4 +16,7 @@ struct TMenuItem {
     bool IsSeparator() const { return Caption == "-"; }
 };
 
+// The line between groups of items.
+inline const TMenuItem kMenuSeparator{"-", true, {}};
+
 }  // namespace ui

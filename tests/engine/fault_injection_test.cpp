@@ -199,9 +199,10 @@ TEST_P(CutShortWrites, LeaveATableThatOpensIsCheckedAndIsRepaired) {
         // The repair loses no station; it may count in those whose append was cut short.
         const auto after = live_callsigns_sorted(table);
         EXPECT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end()));
-        if (GetParam().only_adds)
+        if (GetParam().only_adds) {
             EXPECT_TRUE(
                 std::includes(after.begin(), after.end(), prepared.begin(), prepared.end()));
+        }
         EXPECT_LE(after.size(), before.size() + GetParam().may_count_in);
         EXPECT_EQ(testing::callsigns_in_order(table), after);
         // And it takes writes again.

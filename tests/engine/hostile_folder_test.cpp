@@ -83,7 +83,7 @@ TEST(PlantedLinks, ANameLeadingToAPipeOrDeviceIsNeverOpened) {
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, (dir / "pipe").c_str(), IN_OPEN), 0);
 
-    for (const fs::path target : {dir / "pipe", fs::path("/dev/null")}) {
+    for (const fs::path& target : {dir / "pipe", fs::path("/dev/null")}) {
         fs::remove(dir / "stacje/sp.dbf");
         fs::create_symlink(target, dir / "stacje/sp.dbf");
         EXPECT_EQ(code_of([&] { Table::open(dir / "stacje/sp.dbf"); }), ErrorCode::TableNotFound)

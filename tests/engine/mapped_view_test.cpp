@@ -54,6 +54,15 @@ TEST(MappedView, AFileCutShortUnderTheViewReadsAsZerosAndTheViewSaysSo) {
 }
 
 TEST(MappedView, ASigbusOutsideEveryViewStillEndsTheProcess) {
+    // The signal goes on to the handler that was there before the engine's: the system's, or
+    // in a sanitized build the sanitizer's, which reports the fault and aborts.
+#ifdef ETERSPIS_SANITIZE
+    const ::testing::KilledBySignal ends_the_process(SIGABRT);
+    const char* const says = "BUS";
+#else
+    const ::testing::KilledBySignal ends_the_process(SIGBUS);
+    const char* const says = "";
+#endif
     ScratchFolder dir;
     const auto path = dir / "two-pages";
     testing::write_file(path, std::string(2 * kPage, 'x'));
@@ -67,7 +76,7 @@ TEST(MappedView, ASigbusOutsideEveryViewStillEndsTheProcess) {
             const char c = data[kPage];
             ::_exit(c == 0 ? 4 : 5);
         },
-        ::testing::KilledBySignal(SIGBUS), "");
+        ends_the_process, says);
 }
 
 }  // namespace

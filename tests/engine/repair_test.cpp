@@ -161,8 +161,9 @@ TEST_P(FailedWrite, IsTakenBackByteForByteWhicheverWriteFails) {
         }
         io_faults::set_failing_write(std::nullopt);
         EXPECT_TRUE(testing::read_file(path) == dbf);
-        if (GetParam().index_byte_for_byte)
+        if (GetParam().index_byte_for_byte) {
             EXPECT_TRUE(testing::read_file(dir / "stacje/SP.MDX") == mdx);
+        }
         EXPECT_EQ(table.record_count(), 63u * 3);
         EXPECT_EQ(testing::callsigns_in_order(table), before);
         EXPECT_EQ(testing::callsigns_in_reverse(table), before);

@@ -18,7 +18,7 @@ using testing::ScratchFolder;
 std::vector<std::string> numbered(int count) {
     std::vector<std::string> out;
     for (int i = 0; i < count; ++i) {
-        char text[12];
+        char text[16];
         std::snprintf(text, sizeof text, "SP%04d", i);
         out.push_back(text);
     }

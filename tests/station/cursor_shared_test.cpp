@@ -15,7 +15,7 @@ namespace {
 std::vector<Station> numbered(int count) {
     std::vector<Station> out;
     for (int i = 0; i < count; ++i) {
-        char text[12];
+        char text[16];
         std::snprintf(text, sizeof text, "SP%04d", i);
         out.push_back({text});
     }

@@ -21,7 +21,7 @@ class PopupMenu : public UiFixture {
             return [this, name](ui::TObject*) { chosen.push_back(name); };
         };
         menu->Items = {
-            {"&Open", true, command("open")},    {"-"},
+            {"&Open", true, command("open")},    ui::kMenuSeparator,
             {"&Greyed", false, command("grey")}, {"&Save", true, command("save")},
             {"S&end", true, command("send")},    {"&Sort", true, command("sort")},
         };

@@ -125,8 +125,11 @@ TEST_F(RecordGridTest, StationFoundBySearchStandsInTheGridWithTheArrow) {
     ASSERT_LT(row, form->DBGrid1->VisibleRowCount());
     EXPECT_EQ(table->RowValue(row, 0), "SPJX");
     EXPECT_TRUE(ArrowOnRow(row));
-    for (int other = 0; other < form->DBGrid1->VisibleRowCount(); ++other)
-        if (other != row) EXPECT_FALSE(ArrowOnRow(other)) << "row " << other;
+    for (int other = 0; other < form->DBGrid1->VisibleRowCount(); ++other) {
+        if (other != row) {
+            EXPECT_FALSE(ArrowOnRow(other)) << "row " << other;
+        }
+    }
 }
 
 TEST_F(RecordGridTest, IndicatorFollowsTypingPostAndCancel) {

@@ -224,13 +224,13 @@ void GridScrollBar::ShowShortcutMenu(gfx::Point at) {
     };
     menu_->Items = {
         {"Scroll Here", true, scroll(TScrollCode::ThumbPosition, here)},
-        {"-"},
+        kMenuSeparator,
         {"Top", true, scroll(TScrollCode::Top)},
         {"Bottom", true, scroll(TScrollCode::Bottom)},
-        {"-"},
+        kMenuSeparator,
         {"Page Up", true, scroll(TScrollCode::PageUp)},
         {"Page Down", true, scroll(TScrollCode::PageDown)},
-        {"-"},
+        kMenuSeparator,
         {"Scroll Up", true, scroll(TScrollCode::LineUp)},
         {"Scroll Down", true, scroll(TScrollCode::LineDown)},
     };

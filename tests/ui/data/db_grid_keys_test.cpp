@@ -188,7 +188,9 @@ TEST_F(GridTest, CtrlDeleteAsksFirst) {
         AnswerBoxWith(c.answer);
         Key(platform::VK_DELETE, kCtrl);
         EXPECT_EQ(boxes_shown, c.boxes);
-        if (c.boxes) EXPECT_EQ(box_text, "Confirm: Delete record?");
+        if (c.boxes) {
+            EXPECT_EQ(box_text, "Confirm: Delete record?");
+        }
         EXPECT_EQ(Rows(), c.rows_after);
         EXPECT_TRUE(grid->Focused());
     }
