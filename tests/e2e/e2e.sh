@@ -80,6 +80,17 @@ wait_focus() {  # window
   wait_until 60 has_focus "$1" || fail "window $1 never got the focus"
 }
 
+start_on_table() {  # the program on a small table in $work/run; sets wid to its main window
+  make_table "$work/run"
+  start_program "$work/run"
+  wid=$(main_window) || fail "main window never shown"
+}
+
+activate_main_window() {
+  xdotool windowactivate --sync "$wid"
+  wait_focus "$wid"
+}
+
 # The state a window must end in after a request that should change nothing, or whose effect
 # the program takes back: first a moment for the request to take effect, then a generous wait
 # for the state that should hold.
@@ -98,9 +109,7 @@ count_colour() {  # wid x y w h colour
 
 case "$case_name" in
 starts_on_sample_table)
-  make_table "$work/run"
-  start_program "$work/run"
-  wid=$(main_window) || fail "main window never shown"
+  start_on_table
   [ "$(xdotool getwindowname "$wid")" = "ETERSPIS" ] || fail "caption"
   geometry=$(xwininfo -id "$wid")
   width=$(awk '/Width:/{print $2}' <<<"$geometry")
@@ -133,18 +142,13 @@ missing_table_fails)
   [ "$seen_main" = 0 ] || fail "the main window was shown"
   ;;
 close_box_ends)
-  make_table "$work/run"
-  start_program "$work/run"
-  wid=$(main_window) || fail "main window never shown"
-  xdotool windowactivate --sync "$wid"
-  wait_focus "$wid"
+  start_on_table
+  activate_main_window
   xdotool key --clearmodifiers alt+F4
   wait_exit; [ "$code" = 0 ] || fail "exit code $code after Alt+F4"
   ;;
 search_and_alt_z)
-  make_table "$work/run"
-  start_program "$work/run"
-  wid=$(main_window) || fail "main window never shown"
+  start_on_table
   xdotool windowactivate --sync "$wid"
   # The search box has the focus from the start; the window takes keys once it has the focus.
   wait_focus "$wid"
@@ -168,11 +172,8 @@ search_and_alt_z)
   wait_exit; [ "$code" = 0 ] || fail "exit code $code after Alt+Z"
   ;;
 edit_address_then_next)
-  make_table "$work/run"
-  start_program "$work/run"
-  wid=$(main_window) || fail "main window never shown"
-  xdotool windowactivate --sync "$wid"
-  wait_focus "$wid"
+  start_on_table
+  activate_main_window
   # The X server hands the program its input in order, so each step below sees the one before.
   # The address field: Panel1 at (0, 33), the field at (136, 78) 417 x 21; clicked right of its
   # text, the caret goes to the end.
@@ -189,9 +190,7 @@ edit_address_then_next)
 fixed_size_under_wm)
   # The window manager is told the window is never resized, maximised or full-screen, and a
   # full-screen or maximised state it applies anyway is taken back at once.
-  make_table "$work/run"
-  start_program "$work/run"
-  wid=$(main_window) || fail "main window never shown"
+  start_on_table
   hints=$(xprop -id "$wid" _MOTIF_WM_HINTS)
   # flags: functions and decorations; functions: move, minimise, close; decorations: border,
   # title, menu, minimise.
@@ -228,11 +227,8 @@ boxes_under_wm)
   xdotool key --window "$box" Return 2>/dev/null
   wait_exit; [ "$code" = 1 ] || fail "exit code $code"
 
-  make_table "$work/run"
-  start_program "$work/run"
-  wid=$(main_window) || fail "main window never shown"
-  xdotool windowactivate --sync "$wid"
-  wait_focus "$wid"
+  start_on_table
+  activate_main_window
   # A station row of the grid (Panel1 at (0, 33), the grid at (7, 232)), then the delete
   # confirmation.
   xdotool mousemove --window "$wid" 300 300 click 1
@@ -251,11 +247,8 @@ boxes_under_wm)
   ;;
 insert_post_then_tool)
   # A station added in the window is in the file the table tool checks and searches.
-  make_table "$work/run"
-  start_program "$work/run"
-  wid=$(main_window) || fail "main window never shown"
-  xdotool windowactivate --sync "$wid"
-  wait_focus "$wid"
+  start_on_table
+  activate_main_window
   # The X server hands the program its input in order, so each step below sees the one before.
   # The callsign field (Panel1 at (0, 33), the field at (144, 20)) takes the focus first, so
   # the new record is typed where it stays; then the navigator's Insert (3 + 120, 3).
