@@ -8,7 +8,7 @@ namespace base {
 // Root of the program's own error classes. Error reports show the class name and the place the
 // error was raised, so every error carries both.
 class Exception : public std::runtime_error {
-public:
+  public:
     explicit Exception(const std::string& message);
 
     // The class name users see in error reports ("EDBEngineError", "EAbort", ...).
@@ -17,7 +17,7 @@ public:
     // Code address of the throw site (inside the constructor's caller).
     const void* raised_at() const noexcept { return raised_at_; }
 
-private:
+  private:
     const void* raised_at_;
 };
 

@@ -35,8 +35,8 @@ int run_reindex(const std::vector<std::string>& args, Console& console) {
     }
     for (const auto& twice : report.duplicates) {
         console.out << "duplicate key: tag " << printable(twice.tag) << ", '"
-                    << printable(twice.key) << "': record "
-                    << twice.indexed << " is indexed; left out:";
+                    << printable(twice.key) << "': record " << twice.indexed
+                    << " is indexed; left out:";
         for (uint32_t recno : twice.left_out) console.out << ' ' << recno;
         console.out << '\n';
     }

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/fuzz/engine/exercise.h"
 #include "engine/table_admin.h"
 #include "fixture.h"
+#include "tests/fuzz/engine/exercise.h"
 
 namespace engine {
 namespace {
