@@ -46,6 +46,19 @@ void unlock(int fd, uint64_t offset, uint64_t length) {
     set_lock(fd, F_UNLCK, offset, length);
 }
 
+bool held_elsewhere(int fd, uint64_t offset) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(offset);
+    lock.l_len = 1;
+    lock.l_pid = 0;
+    if (::fcntl(fd, F_OFD_GETLK, &lock) != 0)
+        throw EDBEngineError(ErrorCode::LockFailed,
+                             std::string("Cannot test a lock: ") + std::strerror(errno) + ".", {});
+    return lock.l_type != F_UNLCK;
+}
+
 ByteLock::ByteLock(ByteLock&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), offset_(other.offset_) {}
 

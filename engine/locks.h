@@ -26,6 +26,9 @@ enum class Patience {
 // Throws EDBEngineError for other failures.
 bool try_lock(int fd, uint64_t offset, uint64_t length, Patience patience);
 void unlock(int fd, uint64_t offset, uint64_t length);
+// True when another descriptor (in this or another process) holds a lock on the byte at
+// `offset` of fd's file. Asks only; takes nothing.
+bool held_elsewhere(int fd, uint64_t offset);
 
 // An exclusive lock on one byte, released when it goes out of scope.
 class ByteLock {

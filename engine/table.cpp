@@ -41,6 +41,12 @@ std::vector<TagHandle> Table::tags() const {
 uint32_t Table::record_count() const {
     return core_->record_count();
 }
+uint32_t Table::records_past_count() {
+    return core_->records_past_count();
+}
+WriteState Table::write_state() {
+    return write_state_of(*core_);
+}
 Record Table::read(uint32_t recno) {
     return core_->read(recno);
 }

@@ -14,6 +14,7 @@
 #include "engine/record.h"
 #include "engine/record_batch.h"
 #include "engine/tag_handle.h"
+#include "engine/write_state.h"
 
 namespace engine {
 
@@ -59,6 +60,12 @@ class Table {
 
     // Number of records in the table (deleted ones included), as of the last refresh or write.
     uint32_t record_count() const;
+    // Whole records past the record count: those of an append that was cut short before it
+    // counted them, or of one another program is making now (see write_state).
+    uint32_t records_past_count();
+    // Whether another program is writing, and the files' sizes and times, so that a reader that
+    // takes no lock can tell whether anyone wrote while it read.
+    WriteState write_state();
 
     // Reads record recno (1-based) from the file, as it is there now.
     Record read(uint32_t recno);

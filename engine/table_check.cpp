@@ -1,14 +1,19 @@
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "engine/admin_support.h"
 #include "engine/byte_order.h"
 #include "engine/codepage1250.h"
 #include "engine/engine_error.h"
+#include "engine/interrupt.h"
 #include "engine/key_compare.h"
 #include "engine/mdx_tag.h"
 #include "engine/table_admin.h"
 #include "engine/table_core.h"
+#include "engine/write_state.h"
 
 namespace engine {
 
@@ -246,10 +251,7 @@ void check_blocks(mdx::MdxFile& index, std::vector<uint8_t>& use, Findings& out)
                 std::to_string(lost) + " index blocks are neither in a tag nor on the free list.");
 }
 
-}  // namespace
-
-std::vector<Finding> check(const std::filesystem::path& path) {
-    auto table = detail::TableCore::open(path, detail::OpenMode::Inspect);
+std::vector<Finding> check_files(detail::TableCore* table) {
     Findings out;
     const DbfHeader& header = table->header();
     const uint64_t size = table->table_file().size();
@@ -319,6 +321,33 @@ std::vector<Finding> check(const std::filesystem::path& path) {
     // Blocks of tags this engine cannot walk count as used.
     if (table->tags().size() == index.tags().size()) check_blocks(index, use, out);
     return out.take();
+}
+
+// How often a pass that another program wrote during is repeated, and the pause between.
+constexpr int kPasses = 50;
+constexpr auto kPauseBetweenPasses = std::chrono::milliseconds(200);
+
+}  // namespace
+
+std::vector<Finding> check(const std::filesystem::path& path) {
+    // The files are read without locks, so that writers never wait for a check. A pass that
+    // finds faults counts only when nobody wrote while it ran: another program's append in
+    // progress looks like one that was cut short.
+    for (int pass = 1;; ++pass) {
+        auto table = detail::TableCore::open(path, detail::OpenMode::Inspect);
+        const WriteState before = write_state_of(*table);
+        std::vector<Finding> findings = check_files(table.get());
+        const bool sound = std::none_of(findings.begin(), findings.end(),
+                                        [](const Finding& f) { return f.is_fault(); });
+        if (sound || write_state_of(*table).quiet_since(before)) return findings;
+        if (pass == kPasses)
+            throw EDBEngineError(ErrorCode::TableLocked,
+                                 "Other programs kept writing the table while it was checked; "
+                                 "check it again when they have finished.",
+                                 {table->context()});
+        poll_interrupt();
+        std::this_thread::sleep_for(kPauseBetweenPasses);
+    }
 }
 
 }  // namespace engine

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/engine_error.h"
+#include "engine/file_io.h"
+#include "engine/locks.h"
 #include "engine/table.h"
 #include "engine/table_admin.h"
 #include "fixture.h"
@@ -287,6 +291,28 @@ TEST_P(CheckFinds, TheDamageAndReindexRepairsTheIndex) {
 
 INSTANTIATE_TEST_SUITE_P(Check, CheckFinds, ::testing::ValuesIn(kCheckCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// check takes no lock, so writers never wait for it. Another program's append in progress
+// (its record past the count, the append lock held) looks like one that was cut short: check
+// waits for a pass during which nobody wrote, and then finds the table sound.
+TEST(CheckWhileAnotherProgramWrites, AnAppendInProgressIsNotCalledDamage) {
+    ScratchFolder dir;
+    const auto path = testing::make_station_table(dir, {"SP1", "SP2", "SP3", "SP4", "SP5"});
+    // The fifth record's key is in the index already, but it is not counted yet.
+    patch(path, 4, "\x04");
+    File writer(path, File::Mode::ReadWrite);
+    locks::ByteLock append;
+    ASSERT_TRUE(append.acquire(writer.fd(), locks::kAppend, locks::Patience::Short));
+
+    std::thread finishing([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        patch(path, 4, "\x05");
+        append.release();
+    });
+    const auto findings = check(path);
+    finishing.join();
+    for (const auto& f : findings) ADD_FAILURE() << f.text;
+}
 
 TEST(Reindex, KeepsTheTagDefinitionAndTellsOthersTheIndexChanged) {
     ScratchFolder dir;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_io.h"
+#include "engine/locks.h"
 #include "tool_runner.h"
 #include "tools/commands.h"
 
@@ -108,6 +110,46 @@ TEST(TableToolExport, WritesLiveStationsTheIndexLostAfterTheOthersAndNamesThem) 
         EXPECT_TRUE(run.err_has("export: 1 live station was missing from the index")) << run.err;
         EXPECT_EQ(run.err_lines().size(), 2u) << run.err;
     }
+}
+
+TEST(TableToolExport, RecordsPastTheCountAreNotWrittenButTold) {
+    ThreeStations t;
+    // An append cut short before it counted its record.
+    t.change_table([](std::string& dbf) { put_u32(dbf, 4, 2); });
+    auto run = run_tool({"export", t.dbf});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, kHeader + kRow1 + kRow2);
+    ASSERT_EQ(run.err_lines().size(), 1u) << run.err;
+    EXPECT_EQ(run.err_lines()[0].rfind("export: 1 whole record lies past the record count and "
+                                       "was not written: an append was cut short; "
+                                       "eterspis-table reindex ",
+                                       0),
+              0u)
+        << run.err;
+}
+
+// Another program adding a station counts its record before its key is in the index. An
+// export meanwhile (it takes no lock) writes the station but does not call it lost.
+TEST(TableToolExport, StationsAnotherProgramIsAddingAreWrittenButNotCalledLost) {
+    ThreeStations t;
+    t.change_table([](std::string& dbf) { append_unindexed(dbf, "SP0NEW"); });
+    engine::File writer(t.dbf, engine::File::Mode::ReadWrite);
+    engine::locks::ByteLock append;
+    ASSERT_TRUE(
+        append.acquire(writer.fd(), engine::locks::kAppend, engine::locks::Patience::Short));
+
+    auto run = run_tool({"export", t.dbf});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, kHeader + kRow1 + kRow2 + kRow3 + "SP0NEW,ul. Krzywa 3,Ola,JO82KK,WLK\n");
+    ASSERT_EQ(run.err_lines().size(), 1u) << run.err;
+    EXPECT_TRUE(
+        run.err_has("export: 1 station did not match the index while another program "
+                    "wrote the table"))
+        << run.err;
+
+    // Once the other program is gone, the same state is a lost station.
+    append.release();
+    EXPECT_EQ(run_tool({"export", t.dbf}).exit_code, 1);
 }
 
 TEST(TableToolExport, NamesAThousandLostStationsAndCountsTheRest) {

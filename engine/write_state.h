@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace engine {
+
+namespace detail {
+class TableCore;
+}
+
+// Whether other programs wrote a table's files between two moments. Whole-table reads take no
+// lock, so that writers never wait for them; a writer at work meanwhile leaves states that look
+// like damage (records past the count, records not yet in the index). What such a read finds
+// is trusted only when nobody wrote while it ran.
+struct WriteState {
+    // Another handle holds the table's append lock or the index lock.
+    bool writer_at_work = false;
+    // Size and time of last change (nanoseconds) of the table file and the index file.
+    std::array<int64_t, 4> files{};
+
+    // True when nothing was written from `before` to this state, and nobody was at it.
+    bool quiet_since(const WriteState& before) const {
+        return !before.writer_at_work && !writer_at_work && files == before.files;
+    }
+};
+
+WriteState write_state_of(detail::TableCore& table);
+
+}  // namespace engine
