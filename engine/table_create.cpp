@@ -17,10 +17,11 @@ std::filesystem::path absolute_path(const std::filesystem::path& path) {
     return std::filesystem::absolute(path).lexically_normal();
 }
 
-// Refuses to create over an existing table or beside an index that would be taken for its own.
+// Refuses to create over an existing table (a link leading nowhere included: the name is
+// taken) or beside an index that would be taken for its own.
 void require_new(const std::filesystem::path& table, bool with_index) {
     std::error_code ec;
-    if (std::filesystem::exists(table, ec))
+    if (std::filesystem::exists(std::filesystem::symlink_status(table, ec)))
         throw EDBEngineError(ErrorCode::TableExists, {file_context(table)});
     if (!std::filesystem::is_directory(table.parent_path(), ec))
         throw EDBEngineError(ErrorCode::FolderNotFound, {file_context(table)});
@@ -35,6 +36,19 @@ DbfHeader new_header(const std::vector<FieldInfo>& fields, bool with_index) {
     header.has_production_index = with_index;
     header.language_driver = DbfHeader::kLdidCp1250;
     return header;
+}
+
+// Places the table file after its index was placed; when that fails, the index goes again, so
+// that it does not stand in the way of the next try.
+template <typename PlaceTable>
+void place_table_after_index(const std::filesystem::path& index, PlaceTable place_table) {
+    try {
+        place_table();
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(index, ec);
+        throw;
+    }
 }
 
 void write_index(const std::filesystem::path& path, const std::string& table_name,
@@ -64,10 +78,13 @@ void create(const std::filesystem::path& path, const std::vector<FieldInfo>& fie
     std::vector<mdx::TagBuild> tags{admin::new_tag(tag, header.fields, header.language_driver)};
     require_new(table, true);
     // The index first: a table whose header names a production index must find it.
-    write_index(admin::new_index_path(table), table.stem().string(), tags);
-    File file(table, File::Mode::CreateNew);
-    file.write_at(0, encode_dbf_header(header) + DbfHeader::kEndOfFile);
-    file.sync();
+    const auto index = admin::new_index_path(table);
+    write_index(index, table.stem().string(), tags);
+    place_table_after_index(index, [&] {
+        File file(table, File::Mode::CreateNew);
+        file.write_at(0, encode_dbf_header(header) + DbfHeader::kEndOfFile);
+        file.sync();
+    });
     sync_directory(table.parent_path());
 }
 
@@ -182,7 +199,7 @@ void BulkLoader::finish() {
     // Index first: once the table appears under its name, its index is there. Neither name
     // may have appeared meanwhile: nothing that lies there is replaced.
     index.place_new(s.index);
-    s.table_tmp->place_new(s.table);
+    place_table_after_index(s.index, [&] { s.table_tmp->place_new(s.table); });
     s.finished = true;
 }
 

@@ -2,11 +2,13 @@
 // names or the names of temporary files, access rights to keep, a table file made sparse, an
 // index built so that walks go round. None of it may hang, blind or harm whoever uses the table.
 #include <gtest/gtest.h>
+
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <functional>
 
 #include "engine/byte_order.h"
 #include "engine/engine_error.h"
@@ -58,6 +60,40 @@ TEST(PlantedLinks, TemporaryFilesNeverWriteThroughALinkAtTheirNames) {
     Table made = Table::open(dir / "new/sp.dbf");
     EXPECT_EQ(testing::callsigns_in_order(made), (std::vector<std::string>{"SP3C"}));
     for (const auto& f : check(path)) ADD_FAILURE() << f.text;
+}
+
+// A link at the new table's name, even one leading nowhere, is a name that is taken: nothing is
+// made, and nothing is left behind that would stand in the way once the name is free. The link
+// may be there from the start, or appear while a table is made in bulk.
+TEST(PlantedLinks, ANewTableIsNotMadeOverALinkLeadingNowhere) {
+    ScratchFolder dir;
+    fs::create_directories(dir / "new");
+    const auto table = dir / "new/sp.dbf";
+    const auto plant = [&] { fs::create_symlink(dir / "nowhere", table); };
+    const TagSpec znak{"ZNAK", "ZNAK", true};
+    const std::function<void()> ways[] = {
+        [&] {
+            plant();
+            create(table, testing::station_fields(), znak);
+        },
+        [&] {
+            plant();
+            BulkLoader(table, testing::station_fields(), znak).finish();
+        },
+        [&] {
+            BulkLoader loader(table, testing::station_fields(), znak);
+            plant();
+            loader.finish();
+        },
+    };
+    for (const auto& make : ways) {
+        EXPECT_THROW(make(), EDBEngineError);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "nowhere")));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "new"), fs::directory_iterator()), 1);
+        fs::remove(table);
+    }
+    create(table, testing::station_fields(), znak);
+    EXPECT_EQ(Table::open(table).tags().size(), 1u);
 }
 
 TEST(PlantedLinks, ATableReachedThroughALinkedFolderKeepsWorking) {
