@@ -156,6 +156,17 @@ class Chunk {
     std::vector<CallsignCell> callsign_cells_;
 };
 
+// A rejected row that ran over several lines (a quoted cell with line breaks, or a stray quote
+// closed further down) names them all, so that no line it took in goes unmentioned.
+std::string with_lines_taken(const CsvRecord& row, std::string why) {
+    if (row.last_line == row.line) return why;
+    const std::string lines =
+        "lines " + std::to_string(row.line) + " to " + std::to_string(row.last_line);
+    // The reader's own report of an unclosed quote names them already.
+    if (why.find(lines) == std::string::npos) why += " (the row takes in " + lines + ")";
+    return why;
+}
+
 }  // namespace
 
 int run_import(const std::vector<std::string>& args, Console& console) {
@@ -200,7 +211,7 @@ int run_import(const std::vector<std::string>& args, Console& console) {
             if (converted.record)
                 chunk.add(*row, std::move(converted));
             else
-                chunk.reject(row->line, std::move(converted.rejected));
+                chunk.reject(row->line, with_lines_taken(*row, std::move(converted.rejected)));
             if (chunk.full()) chunk.write(console, progress, counts);
         }
         chunk.write(console, progress, counts);

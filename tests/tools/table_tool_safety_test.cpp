@@ -246,14 +246,28 @@ TEST(TableToolImport, EndlessOrOverlongInputStopsWithAClearErrorInLittleMemory) 
 }
 
 TEST(TableToolImport, ReportsTheLinesAStrayQuoteSwallowed) {
-    ThreeStations t;
-    write_file(t.csv, kHeader + "SP7A,,,,\n\"SP7B,,,,\nSP7C,,,,\nSP7D,,,,\n");
-    auto run = run_tool({"import", t.dbf, t.csv});
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_TRUE(run.err_has(t.csv.string() +
-                            ":3: rejected: the quote that opens a cell on line 3 " +
-                            "is not closed: lines 3 to 5"))
-        << run.err;
+    struct Case {
+        const char* what;
+        std::string rows;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"never closed", "\"SP7B,,,,\nSP7C,,,,\nSP7D,,,,\n",
+         "the quote that opens a cell on line 3 is not closed: lines 3 to 6, the end of the file, "
+         "were read as one cell"},
+        {"closed further down", "SP7B,\"x\nSP7C,,,,\nSP7D\",,,\n",
+         "control character U+000A in ADRES (the row takes in lines 3 to 5)"},
+        {"closed and followed by text", "SP7B,\"x\nSP7C,,,,\nSP7D\"y,,,\n",
+         "text after the closing quote of a cell (the row takes in lines 3 to 5)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThreeStations t;
+        write_file(t.csv, kHeader + "SP7A,,,,\n" + c.rows + "SP7E,,,,\n");
+        auto run = run_tool({"import", t.dbf, t.csv});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_TRUE(run.err_has(t.csv.string() + ":3: rejected: " + c.said)) << run.err;
+    }
 }
 
 TEST(TableToolWrites, RefuseATableWhoseIndexTheyCouldNotKeep) {
