@@ -215,7 +215,12 @@ TemporaryFile::TemporaryFile(const std::filesystem::path& target) {
             path_ = std::move(candidate);
             return;
         }
-        if (errno != EEXIST || attempt == 100) throw_open(candidate, errno);
+        const int err = errno;
+        // The name is a random one of ours: what stops it is the folder.
+        if (err == EACCES || err == EPERM || err == EROFS)
+            throw EDBEngineError(ErrorCode::AccessDenied, "No new file may be made in the folder.",
+                                 {"Folder: " + target.parent_path().string()});
+        if (err != EEXIST || attempt == 100) throw_open(candidate, err);
     }
 }
 

@@ -170,6 +170,26 @@ TEST(AccessRights, ReindexKeepsTheIndexsModeGroupAndOwner) {
     }
 }
 
+// The files may be written, but no new file may be made beside them: the message names the
+// folder, not the temporary file that could not be made.
+TEST(AccessRights, AUserWhoMayNotWriteTheFolderIsToldWhichFolder) {
+    ScratchFolder dir;
+    const auto path = testing::make_station_table(dir, {"SP1A"});
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod((dir / "stacje").c_str(), 0755);
+    for (const char* name : {"stacje/sp.dbf", "stacje/SP.MDX"}) ::chmod((dir / name).c_str(), 0666);
+    const std::string folder = "Folder: " + (dir / "stacje").string();
+    const int result = testing::run_as_nobody([&] {
+        const std::string message = message_of([&] { reindex(path); });
+        return message.find("No new file may be made in the folder.") != std::string::npos &&
+                       message.find(folder) != std::string::npos &&
+                       message.find(".tmp") == std::string::npos
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(result, 0);
+}
+
 TEST(AccessRights, AUserWhoMayOnlyReadTheIndexIsToldSoPlainly) {
     ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A"});
