@@ -198,13 +198,27 @@ fixed_size_under_wm)
   actions=$(xprop -id "$wid" _NET_WM_ALLOWED_ACTIONS)
   grep -Eq "MAXIMIZE|RESIZE" <<<"$actions" && fail "window manager allows: $actions"
   place() { xwininfo -id "$wid" | awk '/Absolute upper-left|Width:|Height:/{printf "%s ", $NF}'; }
+  # Where the program puts its window once the window manager tells it the frame's size:
+  # centred on the screen with the frame. A slow start may show the window before that.
+  centred_place() {
+    local l r t b screen_w screen_h
+    IFS=', ' read -r l r t b < <(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
+    [ -n "$b" ] || return 1
+    read -r screen_w screen_h < <(xwininfo -root |
+      awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w, h}')
+    echo "$(((screen_w - 623 - l - r) / 2 + l)) $(((screen_h - 410 - t - b) / 2 + t)) 623 410 "
+  }
+  is_centred() { [ "$(place)" = "$(centred_place)" ]; }
+  wait_until 30 is_centred || fail "the window is at $(place)not centred with its frame"
   before=$(place)
   for request in fullscreen maximized_vert,maximized_horz; do
     wmctrl -i -r "$wid" -b add,$request || fail "wmctrl $request"
     as_before() {
       [ "$(place)" = "$before" ] && ! xprop -id "$wid" _NET_WM_STATE | grep -Eq "FULLSCREEN|MAXIMIZED"
     }
-    settles_to "after $request the window is not back at $before" as_before
+    sleep 0.5
+    wait_until 30 as_before || fail "after $request the window is not back at $before but at" \
+      "$(place)with $(xprop -id "$wid" _NET_WM_STATE)"
     state=$(xprop -id "$wid" _NET_WM_STATE)
     grep -Eq "FULLSCREEN|MAXIMIZED" <<<"$state" && fail "after $request: $state"
   done
