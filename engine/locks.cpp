@@ -15,13 +15,18 @@ namespace engine::locks {
 
 namespace {
 
-int set_lock(int fd, short type, uint64_t offset, uint64_t length) {
+struct flock byte_range(short type, uint64_t offset, uint64_t length) {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = static_cast<off_t>(offset);
     lock.l_len = static_cast<off_t>(length);
     lock.l_pid = 0;  // required by open-file-description locks
+    return lock;
+}
+
+int set_lock(int fd, short type, uint64_t offset, uint64_t length) {
+    struct flock lock = byte_range(type, offset, length);
     // Open-file-description locks belong to the descriptor, not the process, so closing
     // another descriptor of the same file does not drop them.
     return ::fcntl(fd, F_OFD_SETLK, &lock);
@@ -47,12 +52,7 @@ void unlock(int fd, uint64_t offset, uint64_t length) {
 }
 
 bool held_elsewhere(int fd, uint64_t offset) {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = static_cast<off_t>(offset);
-    lock.l_len = 1;
-    lock.l_pid = 0;
+    struct flock lock = byte_range(F_WRLCK, offset, 1);
     if (::fcntl(fd, F_OFD_GETLK, &lock) != 0)
         throw EDBEngineError(ErrorCode::LockFailed,
                              std::string("Cannot test a lock: ") + std::strerror(errno) + ".", {});

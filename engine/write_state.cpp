@@ -1,12 +1,5 @@
 #include "engine/write_state.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-#include <string>
-
-#include "engine/engine_error.h"
 #include "engine/locks.h"
 #include "engine/table_core.h"
 
@@ -14,10 +7,8 @@ namespace engine {
 
 namespace {
 
-void stat_into(int fd, int64_t& size, int64_t& changed) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw EDBEngineError(ErrorCode::ReadError, std::string(std::strerror(errno)) + ".", {});
+void stat_into(const File& file, int64_t& size, int64_t& changed) {
+    const struct stat st = file.status();
     size = st.st_size;
     changed = int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
@@ -26,12 +17,13 @@ void stat_into(int fd, int64_t& size, int64_t& changed) {
 
 WriteState write_state_of(detail::TableCore& table) {
     WriteState state;
-    const int dbf = table.table_file().fd();
-    state.writer_at_work = locks::held_elsewhere(dbf, locks::kAppend);
+    const File& dbf = table.table_file();
+    state.writer_at_work = locks::held_elsewhere(dbf.fd(), locks::kAppend);
     stat_into(dbf, state.files[0], state.files[1]);
     if (table.has_index()) {
-        const int mdx = table.index().file().fd();
-        state.writer_at_work = state.writer_at_work || locks::held_elsewhere(mdx, locks::kIndex);
+        const File& mdx = table.index().file();
+        state.writer_at_work =
+            state.writer_at_work || locks::held_elsewhere(mdx.fd(), locks::kIndex);
         stat_into(mdx, state.files[2], state.files[3]);
     }
     return state;
