@@ -125,7 +125,7 @@ void replace_index(const std::filesystem::path& index, const std::filesystem::pa
     mdx::build_index_file(fresh.file(), header, region, table.stem().string(), tags);
     fresh.take_access_of(like);
     // Readers see either the old index or the new one, never a half-written file.
-    fresh.replace(index);
+    fresh.replace();
 }
 
 }  // namespace
