@@ -11,6 +11,7 @@ long made = 0;
 std::optional<long> failing;  // counts down to the write that fails
 bool recording = false;
 std::vector<std::string> journal;
+std::function<void(const std::filesystem::path&)> sync_action;
 }  // namespace
 
 void set_write_budget(std::optional<long> steps) {
@@ -50,7 +51,12 @@ int before_write(const std::filesystem::path& file) {
     return 0;
 }
 
+void set_sync_action(std::function<void(const std::filesystem::path&)> action) {
+    sync_action = std::move(action);
+}
+
 void before_sync(const std::filesystem::path& file) {
+    if (sync_action) sync_action(file);
     if (recording) journal.push_back("sync " + file.filename().string());
 }
 

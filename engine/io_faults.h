@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,10 @@ void set_failing_write(std::optional<long> step);
 // file's name without its folder), so tests can see the order in which data reaches the disk.
 void start_recording();
 std::vector<std::string> stop_recording();
+
+// Runs `action` before each sync, given the file's path: a test changes the folder at a chosen
+// step this way (another user swapping a link while a table is made). Empty: nothing runs.
+void set_sync_action(std::function<void(const std::filesystem::path&)> action);
 
 // Engine-internal: called before each write (and truncation) and each sync of a file.
 // before_write returns the error number the write is to fail with, or 0.

@@ -9,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <functional>
+#include <set>
+#include <utility>
 
 #include "engine/byte_order.h"
 #include "engine/engine_error.h"
 #include "engine/interrupt.h"
+#include "engine/io_faults.h"
 #include "engine/table.h"
 #include "engine/table_admin.h"
 #include "fixture.h"
@@ -96,6 +99,52 @@ TEST(PlantedLinks, ANewTableIsNotMadeOverALinkLeadingNowhere) {
     EXPECT_EQ(Table::open(table).tags().size(), 1u);
 }
 
+// Another user swaps the link that leads to the new table's folder for one to the victim's own
+// table while the table is being made. Every step acts in the folder the work began in: nothing
+// is made, renamed or removed in the other one, and nothing is left behind.
+TEST(PlantedLinks, MakingATableActsInOneFolderWhileItsLinkIsSwapped) {
+    const TagSpec znak{"ZNAK", "ZNAK", true};
+    const std::function<void(const fs::path&)> ways[] = {
+        [&](const fs::path& table) { create(table, testing::station_fields(), znak); },
+        [&](const fs::path& table) {
+            BulkLoader loader(table, testing::station_fields(), znak);
+            Record r = loader.blank_record();
+            r.set(0, "SP3C");
+            loader.add(r);
+            loader.finish();
+        },
+    };
+    for (const auto& make : ways) {
+        ScratchFolder own;
+        testing::make_station_table(own, {"SP1A"});
+        const std::string private_index = testing::read_file(own / "stacje/SP.MDX");
+        ScratchFolder dir;
+        fs::create_directories(dir / "real");
+        fs::create_symlink(dir / "real", dir / "stacje");
+        bool swapped = false;
+        io_faults::set_sync_action([&](const fs::path&) {
+            if (std::exchange(swapped, true)) return;
+            fs::remove(dir / "stacje");
+            fs::create_symlink(own / "stacje", dir / "stacje");
+        });
+        const std::string message = message_of([&] { make(dir / "stacje/sp.dbf"); });
+        io_faults::set_sync_action(nullptr);
+        EXPECT_TRUE(swapped);
+        EXPECT_EQ(message, "<no error>");
+        EXPECT_TRUE(testing::read_file(own / "stacje/SP.MDX") == private_index);
+        const auto names_in = [](const fs::path& folder) {
+            std::set<std::string> names;
+            for (const auto& e : fs::directory_iterator(folder))
+                names.insert(e.path().filename().string());
+            return names;
+        };
+        const std::set<std::string> both{"SP.MDX", "sp.dbf"};
+        EXPECT_EQ(names_in(own / "stacje"), both);
+        EXPECT_EQ(names_in(dir / "real"), both);
+        EXPECT_TRUE(testing::faults(dir / "real/sp.dbf").empty());
+    }
+}
+
 TEST(PlantedLinks, ATableReachedThroughALinkedFolderKeepsWorking) {
     ScratchFolder dir;
     ScratchFolder shared;
@@ -141,6 +190,98 @@ TEST(PlantedLinks, ANameLeadingToAPipeOrDeviceIsNeverOpened) {
     EXPECT_EQ(testing::callsigns_in_order(table), (std::vector<std::string>{"SP1A"}));
 }
 
+// Another user turns the shared table's files (or the shared folder's "stacje") into links to
+// the victim's own table, whose path the launcher makes predictable. In a folder others may
+// write, a link is followed only when it belongs to the folder's owner or to the user.
+TEST(PlantedLinks, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+    constexpr uid_t kAttacker = 4321;
+    struct Case {
+        mode_t folder_mode;
+        uid_t folder_owner;
+        uid_t link_owner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {0777, 0, kAttacker, false},         // anyone may write the folder
+        {01777, 0, kAttacker, false},        // as /tmp
+        {0770, 0, kAttacker, false},         // the folder's group may write it
+        {0755, 0, kAttacker, true},          // only its owner may write it: the owner's choice
+        {0777, kAttacker, kAttacker, true},  // the folder's owner made the link
+        {01777, kAttacker, 0, true},         // the user made the link
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.folder_mode) + " " + std::to_string(c.folder_owner) + " " +
+                     std::to_string(c.link_owner));
+        ScratchFolder own;
+        const auto private_table = testing::make_station_table(own, {"SP1A"});
+        const std::string private_index = testing::read_file(own / "stacje/SP.MDX");
+
+        // The files themselves are links, or the folder "stacje" is.
+        for (const bool whole_folder : {false, true}) {
+            ScratchFolder shared;
+            fs::path stacje = shared / "stacje";
+            fs::path holder = stacje;
+            if (whole_folder) {
+                fs::create_symlink(own / "stacje", stacje);
+                holder = shared.path();
+                ASSERT_EQ(::lchown(stacje.c_str(), c.link_owner, c.link_owner), 0);
+            } else {
+                fs::create_directories(stacje);
+                for (const char* name : {"sp.dbf", "SP.MDX"}) {
+                    fs::create_symlink(own / "stacje" / name, stacje / name);
+                    ASSERT_EQ(::lchown((stacje / name).c_str(), c.link_owner, c.link_owner), 0);
+                }
+            }
+            ASSERT_EQ(::chown(holder.c_str(), c.folder_owner, c.folder_owner), 0);
+            ASSERT_EQ(::chmod(holder.c_str(), c.folder_mode), 0);
+            const auto table = stacje / "sp.dbf";
+            if (c.followed) {
+                Table opened = Table::open(table);
+                EXPECT_EQ(testing::callsigns_in_order(opened), (std::vector<std::string>{"SP1A"}));
+                continue;
+            }
+            const std::string message = message_of([&] {
+                Table opened = Table::open(table);
+                opened.append(testing::station(opened, "SP9VIC"));
+            });
+            EXPECT_NE(message.find("is not followed"), std::string::npos) << message;
+            EXPECT_EQ(code_of([&] { check(table); }), ErrorCode::AccessDenied);
+            EXPECT_EQ(code_of([&] { create(stacje / "new.dbf", testing::station_fields()); }),
+                      whole_folder ? ErrorCode::AccessDenied : ErrorCode::None);
+            EXPECT_TRUE(testing::read_file(own / "stacje/SP.MDX") == private_index);
+            Table mine = Table::open(private_table);
+            EXPECT_EQ(testing::callsigns_in_order(mine), (std::vector<std::string>{"SP1A"}));
+        }
+    }
+}
+
+// The same for a user without root's rights: nobody works in a folder anyone may write, where
+// another user planted a link to nobody's own table; nobody's own link there keeps working.
+TEST(PlantedLinks, AnUnprivilegedVictimFollowsOnlyItsOwnLinks) {
+    constexpr uid_t kAttacker = 4321;
+    ScratchFolder own;
+    const auto private_table = testing::make_station_table(own, {"SP1A"});
+    for (const auto& p : fs::recursive_directory_iterator(own.path()))
+        ASSERT_EQ(::chown(p.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(own.path().c_str(), kNobody, kNobody), 0);
+    ScratchFolder shared;
+    ASSERT_EQ(::chmod(shared.path().c_str(), 01777), 0);
+    for (const auto& [name, owner] :
+         {std::pair{"planted", kAttacker}, std::pair{"mine", kNobody}}) {
+        fs::create_symlink(own / "stacje", shared / name);
+        ASSERT_EQ(::lchown((shared / name).c_str(), owner, owner), 0);
+    }
+    const int result = testing::run_as_nobody([&] {
+        if (code_of([&] { Table::open(shared / "planted/sp.dbf"); }) != ErrorCode::AccessDenied)
+            return 1;
+        Table table = Table::open(shared / "mine/sp.dbf");
+        table.append(testing::station(table, "SP2B"));
+        return testing::callsigns_in_order(table) == std::vector<std::string>{"SP1A", "SP2B"} ? 0
+                                                                                              : 2;
+    });
+    EXPECT_EQ(result, 0);
+}
+
 struct Rights {
     mode_t mode;
     uid_t owner;
@@ -167,6 +308,69 @@ TEST(AccessRights, ReindexKeepsTheIndexsModeGroupAndOwner) {
         EXPECT_EQ(st.st_mode & 07777, rights.mode);
         EXPECT_EQ(st.st_uid, rights.owner);
         EXPECT_EQ(st.st_gid, rights.group);
+    }
+}
+
+// Another user of the folder sets set-id, sticky and execute bits on what the rebuilt index
+// takes its rights from. The victim's repair must not leave a file that runs as the victim: only
+// read and write bits come across. When the old index cannot be read, its rights still come
+// from it, not from the table.
+TEST(AccessRights, ARebuiltIndexTakesOnlyReadAndWriteBits) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& table, const fs::path& mdx)> plant;
+        bool named_tag;  // reindex with a tag of its own (no readable index needed)
+        mode_t expected;
+    };
+    const auto chmod_to = [](const fs::path& p, mode_t mode) {
+        ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;
+    };
+    ScratchFolder elsewhere;
+    const Case cases[] = {
+        {"set-id index", [&](const fs::path&, const fs::path& mdx) { chmod_to(mdx, 06777); }, false,
+         0666},
+        {"set-id index, new tag",
+         [&](const fs::path&, const fs::path& mdx) { chmod_to(mdx, 06777); }, true, 0666},
+        {"no index, set-id table",
+         [&](const fs::path& table, const fs::path& mdx) {
+             fs::remove(mdx);
+             chmod_to(table, 06777);
+         },
+         true, 0666},
+        {"a link to a set-id file at the index's name",
+         [&](const fs::path&, const fs::path& mdx) {
+             testing::write_file(elsewhere / "program", "#!/bin/sh\n");
+             chmod_to(elsewhere / "program", 06755);
+             fs::remove(mdx);
+             fs::create_symlink(elsewhere / "program", mdx);
+         },
+         true, 0644},
+        {"an unreadable index keeps its own rights",
+         [&](const fs::path& table, const fs::path& mdx) {
+             std::string bytes = testing::read_file(mdx);
+             bytes[0] = 0x7F;  // no index header
+             testing::write_file(mdx, bytes);
+             chmod_to(mdx, 0640);
+             chmod_to(table, 0666);
+         },
+         true, 0640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder dir;
+        const auto path = testing::make_station_table(dir, {"SP1A", "SP2B"});
+        const auto mdx = dir / "stacje/SP.MDX";
+        c.plant(path, mdx);
+        if (c.named_tag)
+            reindex(path, TagSpec{"ZNAK", "ZNAK", true});
+        else
+            reindex(path);
+        struct stat st {};
+        ASSERT_EQ(::lstat(mdx.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << (st.st_mode & 07777);
+        Table table = Table::open(path);
+        EXPECT_EQ(testing::callsigns_in_order(table), (std::vector<std::string>{"SP1A", "SP2B"}));
     }
 }
 
