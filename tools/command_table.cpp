@@ -23,6 +23,8 @@ const std::vector<Command>& all_commands() {
          "Rows go in a chunk at a time (up to a million stations, held in memory meanwhile):\n"
          "other programs' writes to TABLE wait only while a chunk is written, and what is\n"
          "reported of a chunk's rows comes then, in line order.\n"
+         "FILE.csv must be a regular file, or - for standard input; a pipe or a device given\n"
+         "by name is refused unopened.\n"
          "Exit code 0 when every row went in, 1 when some were rejected.\n",
          run_import},
         {"export", "TABLE [--spreadsheet]", "write the stations as CSV to standard output",

@@ -2,6 +2,13 @@
 // files from anywhere, and tables whose index has lost stations.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -220,7 +227,8 @@ TEST(TableToolImport, EndlessOrOverlongInputStopsWithAClearErrorInLittleMemory) 
         return text;
     }();
     const Case cases[] = {
-        {"endless zero bytes", "", ":1: row longer than 65536 bytes; the file is not a list"},
+        {"endless zero bytes on standard input", "",
+         ":1: row longer than 65536 bytes; the file is not a list"},
         {"a row of commas", kHeader + "SP6A,,,,\n" + std::string(20'000'000, ',') + "\n",
          ":3: row longer than 65536 bytes"},
         {"a stray quote in a large file", kHeader + "SP6A,,,,\n\"SP6B,,,,\n" + lines_after_quote,
@@ -229,13 +237,14 @@ TEST(TableToolImport, EndlessOrOverlongInputStopsWithAClearErrorInLittleMemory) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ThreeStations t;
-        fs::path input = "/dev/zero";
+        fs::path input = "-";
         if (!c.csv.empty()) write_file(input = t.csv, c.csv);
         // Far less memory than the input would take if it were kept.
-        auto run = run_tool({"import", t.dbf, input}, t.dir.path(), false, 16);
+        auto run = run_tool({"import", t.dbf, input}, t.dir.path(), false, 16, "/dev/zero");
         EXPECT_EQ(run.exit_code, 2);
         ASSERT_FALSE(run.err_lines().empty());
-        EXPECT_EQ(run.err_lines().back().rfind("eterspis-table import: " + input.string(), 0), 0u)
+        const std::string shown = c.csv.empty() ? "(standard input)" : input.string();
+        EXPECT_EQ(run.err_lines().back().rfind("eterspis-table import: " + shown, 0), 0u)
             << run.err;
         EXPECT_NE(run.err_lines().back().find(c.error), std::string::npos) << run.err;
         // What came before the bad row went in.
@@ -243,6 +252,43 @@ TEST(TableToolImport, EndlessOrOverlongInputStopsWithAClearErrorInLittleMemory) 
         EXPECT_EQ(run_tool({"export", t.dbf}).out,
                   kHeader + kRow1 + kRow2 + kRow3 + (one_good_row ? "SP6A,,,,\n" : ""));
     }
+}
+
+// A pipe that nobody writes to would hold the import for ever at its opening, and a device may
+// do anything when opened: a CSV given by name must be a regular file, and anything else is
+// refused without being opened. Standard input ("-") is read whatever it is.
+TEST(TableToolImport, ReadsOnlyARegularFileOrStandardInput) {
+    ThreeStations t;
+    const fs::path pipe = t.dir / "stations.csv";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, pipe.c_str(), IN_OPEN), 0);
+    // Another user's program that writes stations into the pipe once it is opened.
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int fd = ::open(pipe.c_str(), O_WRONLY);
+        const std::string rows = kHeader + "SP7P,,,,\n";
+        ::_exit(fd >= 0 && ::write(fd, rows.data(), rows.size()) > 0 ? 0 : 1);
+    }
+    fs::create_symlink(pipe, t.dir / "link.csv");
+    for (const fs::path& name : {pipe, t.dir / "link.csv", fs::path("/dev/zero")}) {
+        SCOPED_TRACE(name);
+        auto run = run_tool({"import", t.dbf, name});
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_TRUE(run.err_has("cannot read " + name.string() + ": it is not a regular file"))
+            << run.err;
+    }
+    char events[256];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the pipe was opened";
+    ::close(watch);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+
+    write_file(t.csv, kHeader + "SP8S,,,,\n");
+    const auto from_input = run_tool({"import", t.dbf, "-"}, t.dir.path(), false, 0, t.csv);
+    EXPECT_EQ(from_input.exit_code, 0) << from_input.err;
+    EXPECT_EQ(run_tool({"export", t.dbf}).out, kHeader + kRow1 + kRow2 + kRow3 + "SP8S,,,,\n");
 }
 
 TEST(TableToolImport, ReportsTheLinesAStrayQuoteSwallowed) {
