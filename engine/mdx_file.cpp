@@ -7,6 +7,7 @@
 
 #include "engine/byte_order.h"
 #include "engine/engine_error.h"
+#include "engine/interrupt.h"
 #include "engine/mapped_view.h"
 
 namespace engine::mdx {
@@ -147,10 +148,11 @@ std::optional<std::string> MdxFile::free_list_problem() {
     if (header_.free_head == 0) return std::nullopt;
     // Every block on the list is looked at, and after a batch freed a whole tree the list is
     // long: the blocks are read in place where the file can be mapped.
-    const auto view = MappedView::map(file_.fd(), file_.size());
+    const auto view = MappedView::map(file_.fd(), uint64_t{header_.page_count} * kPageSize);
     uint32_t steps = 0;
     for (uint32_t page = header_.free_head; page != 0; ++steps) {
         if (steps > block_limit()) return std::string("the free list runs in a loop");
+        if (steps % 4096 == 4095) poll_interrupt();
         if (auto why = outside_or_owned(page)) return "the free list is damaged: " + *why;
         const uint64_t at = uint64_t{page} * kPageSize;
         std::string copy;

@@ -32,7 +32,8 @@ class LeafScan {
 
     bool run() {
         // Read in place where the file can be mapped: no copy of every leaf.
-        view_ = MappedView::map(file_.file().fd(), file_.file().size());
+        // Only the pages the header counts: a file padded past them is never read.
+        view_ = MappedView::map(file_.file().fd(), uint64_t{file_.header().page_count} * kPageSize);
         return node(file_.tags()[slot_].header.root, 0);
     }
 

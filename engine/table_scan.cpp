@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "engine/interrupt.h"
 #include "engine/key_compare.h"
 #include "engine/mapped_view.h"
 #include "engine/mdx_scan.h"
@@ -12,14 +13,21 @@ namespace engine::detail {
 
 namespace {
 
+// A whole-table read asks whether the program is to end this often.
+constexpr uint32_t kRecordsBetweenPolls = 4096;
+
 // The records of the table file, read through a mapping while it holds, else with pread. The
 // mapping covers the file as it was when the scan began; each record is copied out before it
 // is trusted, so that a file cut short meanwhile (its pages read as zeros) is noticed and the
 // rest is read with pread, which sees the file as it is.
 class RecordReader {
   public:
-    RecordReader(File& file, const DbfHeader& header)
-        : file_(file), header_(header), view_(MappedView::map(file.fd(), file.size())) {}
+    // Maps the `count` records the header counts, not the file: whatever lies past them (a
+    // huge hole another user padded the file with) is never read.
+    RecordReader(File& file, const DbfHeader& header, uint32_t count)
+        : file_(file),
+          header_(header),
+          view_(MappedView::map(file.fd(), header.record_offset(count + 1))) {}
 
     // Asks for record recno to be brought into the cache, to be read a little later.
     void prefetch(uint32_t recno) const {
@@ -66,7 +74,7 @@ void TableCore::scan_tag(const TagHandle& tag, const RecordVisit& visit) {
     if (!mdx_) return;
     revalidate(tag);
     refresh_count();
-    RecordReader records(dbf_, header_);
+    RecordReader records(dbf_, header_, count_);
     Record record = Record::blank(layout_);
     const FieldInfo& field = header_.fields[tag.key_field];
     mdx::scan_leaves(*mdx_, tag.slot, [&](const mdx::NodeView& leaf) {
@@ -94,9 +102,10 @@ void TableCore::scan_tag(const TagHandle& tag, const RecordVisit& visit) {
 
 void TableCore::scan_records(const RecordVisit& visit) {
     refresh_count();
-    RecordReader records(dbf_, header_);
+    RecordReader records(dbf_, header_, count_);
     Record record = Record::blank(layout_);
     for (uint32_t recno = 1; recno <= count_; ++recno) {
+        if (recno % kRecordsBetweenPolls == 0) poll_interrupt();
         if (!records.read(recno, record) || !visit(recno, record)) return;
     }
 }

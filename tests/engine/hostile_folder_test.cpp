@@ -19,6 +19,7 @@
 #include "engine/table.h"
 #include "engine/table_admin.h"
 #include "fixture.h"
+#include "tests/support/station_tables.h"
 
 namespace engine {
 namespace {
@@ -444,6 +445,49 @@ TEST(SparseTable, CheckReportsTheHolesWithLittleMemoryAndReindexRefuses) {
     }
 }
 
+// Another user pads both files with a huge hole (no disk used). Whole-table reads look only at
+// what the headers say is in use (records to the count, index pages to the page count): the
+// padding is never read, so it costs no memory (and no time). In a child, to measure its peak.
+TEST(PaddedFiles, AHugeHolePastWhatIsInUseIsNeverRead) {
+    test_support::ScratchFolder disk;  // on disk: holes read there fill the page cache only
+    const auto path = test_support::make_station_table(disk.path(), {{"SP1A"}, {"SP2B"}, {"SQ3C"}});
+    constexpr off_t kPadding = off_t{1} << 30;
+    for (const char* name : {"stacje/sp.dbf", "stacje/SP.MDX"}) {
+        const fs::path file = disk.path() / name;
+        ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(fs::file_size(file)) + kPadding), 0);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int failed = 0;
+        try {
+            Table table = Table::open(path);
+            const TagHandle tag = *table.find_tag("ZNAK");
+            std::vector<uint32_t> in_order, in_file;
+            table.scan_tag(tag, [&](uint32_t recno, const Record&) {
+                in_order.push_back(recno);
+                return true;
+            });
+            table.scan_records([&](uint32_t recno, const Record&) {
+                in_file.push_back(recno);
+                return true;
+            });
+            failed |= in_order != std::vector<uint32_t>{1, 2, 3} ? 1 : 0;
+            failed |= in_file != std::vector<uint32_t>{1, 2, 3} ? 2 : 0;
+            failed |= table.locate_case_insensitive(tag, 0, "sq3c") ? 0 : 4;
+            check(path);
+        } catch (...) {
+            failed |= 8;
+        }
+        ::_exit(failed);
+    }
+    int status = 0;
+    struct rusage usage {};
+    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "kilobytes";
+}
+
 TEST(SharedSubtrees, WalksSearchesAndWritesEndInAnErrorInsteadOfGoingRound) {
     ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A", "SP2B", "SP3C"});
@@ -478,6 +522,21 @@ TEST(Interrupt, AQuitRequestEndsAWalkWithAnError) {
               ErrorCode::Interrupted);
     set_interrupt_check(nullptr);
     EXPECT_EQ(testing::callsigns_in_order(table), (std::vector<std::string>{"SP1A", "SP2B"}));
+}
+
+// A read of every record (an export) asks too, every few thousand records.
+TEST(Interrupt, AQuitRequestEndsAReadOfEveryRecord) {
+    ScratchFolder dir;
+    std::vector<std::string> callsigns;
+    for (int i = 0; i < 10'000; ++i) callsigns.push_back("SP" + std::to_string(i));
+    Table table = Table::open(testing::make_station_table(dir, callsigns));
+    uint32_t visited = 0;
+    set_interrupt_check([] { return true; });
+    const ErrorCode code = code_of(
+        [&] { table.scan_records([&](uint32_t, const Record&) { return ++visited > 0; }); });
+    set_interrupt_check(nullptr);
+    EXPECT_EQ(code, ErrorCode::Interrupted);
+    EXPECT_LT(visited, 10'000u);
 }
 
 }  // namespace
