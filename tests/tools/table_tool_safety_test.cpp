@@ -77,6 +77,11 @@ void append_unindexed(std::string& dbf, const std::string& callsign) {
 // True when the text holds nothing a terminal acts on: no control character but line ends,
 // no C1 control.
 bool safe_for_a_terminal(const std::string& text) {
+    // Marks that reorder what follows them: U+061C, U+200E, U+200F, U+2028-U+202E,
+    // U+2066-U+2069 in UTF-8.
+    for (const char* mark : {"\u061C", "\u200E", "\u200F", "\u2028", "\u2029", "\u202A", "\u202B",
+                             "\u202C", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068", "\u2069"})
+        if (text.find(mark) != std::string::npos) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if ((c < 0x20 && c != '\n') || c == 0x7F) return false;
@@ -430,12 +435,18 @@ TEST(TableToolOutput, EscapesControlCharactersInWhatItPrintsForAPerson) {
                "ZNAK,ADRES\nSP9B,\xC2\x9B"
                "2J\n");
 
+    // A file name and a cell that turn the rest of the line round.
+    const fs::path bidi_csv = t.dir / "bidi\u2067.csv";
+    write_file(bidi_csv, "ZNAK,ADRES\nSP9C,a\u200Fb\nSP9D,\u2066x\u061C\n");
+
     struct Case {
         Args args;
         const char* shown;  // an escaped text the output must hold
     };
     const Case cases[] = {
         {{"check", t.dbf}, "\\x1B[2J"},
+        {{"import", t.dbf, bidi_csv}, "bidi\\u2067.csv:2: rejected: character \"\\u200F\""},
+        {{"import", t.dbf, bidi_csv}, "bidi\\u2067.csv:3: rejected: character \"\\u2066\""},
         {{"import", t.dbf, t.csv}, "unknown column \"\\x1B]0;owned\\x07\""},
         {{"import", t.dbf, c1_csv}, "c1\\x1B[2J.csv:2: rejected: character \"\\u009B\""},
     };
