@@ -29,9 +29,11 @@ namespace {
 
 [[noreturn]] void throw_refused_link(const std::filesystem::path& link,
                                      const std::filesystem::path& opened) {
-    throw EDBEngineError(ErrorCode::AccessDenied,
-                         "A link another user made in a folder others may write is not followed.",
-                         {"Link: " + link.string(), file_context(opened)});
+    throw EDBEngineError(
+        ErrorCode::AccessDenied,
+        "A link another user made in a folder others may write is not followed.",
+        link == opened ? std::vector<std::string>{"Link: " + link.string()}
+                       : std::vector<std::string>{"Link: " + link.string(), file_context(opened)});
 }
 
 namespace {
@@ -262,6 +264,16 @@ uint64_t File::next_hole(uint64_t from) const {
     const off_t at = ::lseek(fd_, static_cast<off_t>(from), SEEK_HOLE);
     // Without SEEK_HOLE support the file counts as written through.
     return at < 0 ? size() : static_cast<uint64_t>(at);
+}
+
+std::optional<struct stat> status_of(const std::filesystem::path& path) {
+    const int found = lookup_path(AT_FDCWD, path, true);
+    if (found < 0) return std::nullopt;
+    struct stat st {};
+    const bool known = ::fstat(found, &st) == 0;
+    ::close(found);
+    if (!known) return std::nullopt;
+    return st;
 }
 
 // ---- Folder ----------------------------------------------------------------------------------

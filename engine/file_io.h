@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -139,6 +140,10 @@ class TemporaryFile {
     File file_;
     bool placed_ = false;
 };
+
+// The status of what `path` leads to, looked up as files are opened (a link another user
+// planted in a folder others may write is not followed); nothing when there is none.
+std::optional<struct stat> status_of(const std::filesystem::path& path);
 
 // Throws the error for a link that was not followed (path_lookup.h) on the way to `opened`.
 [[noreturn]] void throw_refused_link(const std::filesystem::path& link,

@@ -204,8 +204,8 @@ ReindexReport reindex(const std::filesystem::path& path, const TagSpec& spec) {
     struct stat like = table->table_file().status();
     if (table->has_index())
         like = table->index().file().status();
-    else
-        ::stat(index.c_str(), &like);
+    else if (const auto old = status_of(index))
+        like = *old;
     replace_index(index, table->path(), like,
                   admin::new_index_header(table->header().language_driver), std::string(), tags);
     if (table->has_index()) table->index().announce_change();

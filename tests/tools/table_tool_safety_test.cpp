@@ -296,6 +296,30 @@ TEST(TableToolImport, ReadsOnlyARegularFileOrStandardInput) {
     EXPECT_EQ(run_tool({"export", t.dbf}).out, kHeader + kRow1 + kRow2 + kRow3 + "SP8S,,,,\n");
 }
 
+// Another user of a shared folder turns the shared index into a link to the victim's own index
+// (the launcher puts it at a path anyone can guess). The victim's import into the shared table
+// must not write the victim's own index: the link is not followed, and the import says why.
+TEST(TableToolImport, NeverWritesThroughALinkAnotherUserPlantedInASharedFolder) {
+    constexpr uid_t kAttacker = 4321;
+    ThreeStations own;  // the victim's own table
+    const std::string own_index = read_file(own.mdx);
+    ScratchDirectory shared;  // anyone may write here
+    ASSERT_EQ(run_tool({"create", shared / "sp.dbf"}).exit_code, 0);
+    fs::remove(shared / "SP.MDX");
+    fs::create_symlink(own.mdx, shared / "SP.MDX");
+    ASSERT_EQ(::lchown((shared / "SP.MDX").c_str(), kAttacker, kAttacker), 0);
+    write_file(shared / "new.csv", kHeader + "SP9NEW,,,,\n");
+
+    const auto run = run_tool({"import", shared / "sp.dbf", shared / "new.csv"});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_TRUE(
+        run.err_has("A link another user made in a folder others may write is not "
+                    "followed."))
+        << run.err;
+    EXPECT_TRUE(read_file(own.mdx) == own_index) << "the victim's own index was written";
+    EXPECT_EQ(run_tool({"export", own.dbf}).out, kHeader + kRow1 + kRow2 + kRow3);
+}
+
 TEST(TableToolImport, ReportsTheLinesAStrayQuoteSwallowed) {
     struct Case {
         const char* what;
