@@ -120,6 +120,10 @@ File::File(const std::filesystem::path& path, Mode mode) {
     if (!try_open(path, mode)) throw_open(path, errno);
 }
 
+File::File(const Folder& folder, const std::string& name, Mode mode) {
+    if (!try_open(folder, name, mode)) throw_open(folder / name, errno);
+}
+
 bool File::try_open(const std::filesystem::path& path, Mode mode) {
     close();
     int fd = -1;

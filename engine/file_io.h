@@ -63,6 +63,7 @@ class File {
     File() = default;
     // Opens the file; throws EDBEngineError on failure.
     File(const std::filesystem::path& path, Mode mode);
+    File(const Folder& folder, const std::string& name, Mode mode);
     // Opens the file; returns false and leaves errno set on failure (for the read-only retry).
     // A name that is not a regular file fails with EISDIR.
     bool try_open(const std::filesystem::path& path, Mode mode);

@@ -1,7 +1,5 @@
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <optional>
 
 #include "base/ascii.h"
@@ -67,24 +65,9 @@ void place_table_after_index(const Folder& folder, const std::string& index,
     }
 }
 
-File create_file(const Folder& folder, const std::string& name) {
-    File file;
-    if (!file.try_open(folder, name, File::Mode::CreateNew)) {
-        const int err = errno;
-        if (err == EEXIST)
-            throw EDBEngineError(ErrorCode::FileExists, {file_context(folder / name)});
-        if (err == EACCES || err == EPERM || err == EROFS)
-            throw EDBEngineError(ErrorCode::AccessDenied, {file_context(folder / name)});
-        throw EDBEngineError(ErrorCode::WriteError,
-                             std::string("Cannot create file: ") + std::strerror(err) + ".",
-                             {file_context(folder / name)});
-    }
-    return file;
-}
-
 void write_index(const Folder& folder, const std::string& name, const std::string& table_name,
                  std::vector<mdx::TagBuild>& tags) {
-    File file = create_file(folder, name);
+    File file(folder, name, File::Mode::CreateNew);
     mdx::build_index_file(file, admin::new_index_header(DbfHeader::kLdidCp1250), std::string(),
                           table_name, tags);
     file.sync();
@@ -96,7 +79,7 @@ void create(const std::filesystem::path& path, const std::vector<FieldInfo>& fie
     const auto table = absolute_path(path);
     DbfHeader header = new_header(fields, false);
     const Folder folder = require_new(table, false);
-    File file = create_file(folder, table.filename().string());
+    File file(folder, table.filename().string(), File::Mode::CreateNew);
     file.write_at(0, encode_dbf_header(header) + DbfHeader::kEndOfFile);
     file.sync();
     folder.sync();
@@ -112,7 +95,7 @@ void create(const std::filesystem::path& path, const std::vector<FieldInfo>& fie
     const std::string index = index_name(table);
     write_index(folder, index, table.stem().string(), tags);
     place_table_after_index(folder, index, [&] {
-        File file = create_file(folder, table.filename().string());
+        File file(folder, table.filename().string(), File::Mode::CreateNew);
         file.write_at(0, encode_dbf_header(header) + DbfHeader::kEndOfFile);
         file.sync();
     });
