@@ -256,6 +256,26 @@ TEST(PlantedLinks, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
     }
 }
 
+// The lookup that checks every link still follows what the kernel follows: links relative to
+// their own folder, links to links, ".." after a link (the folder above the link's target),
+// and it ends a loop of links with an error.
+TEST(PlantedLinks, TheUsersOwnLinksOfEveryKindKeepWorking) {
+    ScratchFolder dir;
+    testing::make_station_table(dir, {"SP1A"});
+    fs::create_directories(dir / "a/b");
+    fs::create_symlink("../../stacje", dir / "a/b/relative");
+    fs::create_symlink(dir / "a/b/relative", dir / "a/to_link");
+    fs::create_symlink("b/relative/../stacje", dir / "a/up");
+    for (const char* path : {"a/b/relative/sp.dbf", "a/to_link/sp.dbf", "a/up/sp.dbf"}) {
+        SCOPED_TRACE(path);
+        Table table = Table::open(dir / path);
+        EXPECT_EQ(testing::callsigns_in_order(table), (std::vector<std::string>{"SP1A"}));
+    }
+    fs::create_symlink("loop2", dir / "loop1");
+    fs::create_symlink("loop1", dir / "loop2");
+    EXPECT_NE(code_of([&] { Table::open(dir / "loop1/sp.dbf"); }), ErrorCode::None);
+}
+
 // The same for a user without root's rights: nobody works in a folder anyone may write, where
 // another user planted a link to nobody's own table; nobody's own link there keeps working.
 TEST(PlantedLinks, AnUnprivilegedVictimFollowsOnlyItsOwnLinks) {
