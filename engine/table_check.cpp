@@ -335,7 +335,10 @@ std::vector<Finding> check(const std::filesystem::path& path) {
     // progress looks like one that was cut short.
     for (int pass = 1;; ++pass) {
         auto table = detail::TableCore::open(path, detail::OpenMode::Inspect);
+        // The state before anything the pass judges is read: the headers are read again after
+        // it, so that a write between the open and this look cannot pass for quiet.
         const WriteState before = write_state_of(*table);
+        table->refresh();
         std::vector<Finding> findings = check_files(table.get());
         const bool sound = std::none_of(findings.begin(), findings.end(),
                                         [](const Finding& f) { return f.is_fault(); });

@@ -22,7 +22,10 @@ class TableCore::IndexUpdate {
   public:
     explicit IndexUpdate(TableCore& table) : table_(table) {
         // A batch holds the lock, and nobody else changed the index since it was read.
-        if (table_.mdx_ && !table_.batch_) lock_ = table_.lock_index();
+        if (table_.mdx_ && !table_.batch_) {
+            lock_ = table_.lock_index();
+            table_.mdx_->set_reads_judged(true);
+        }
     }
 
     void touched(size_t slot) {
@@ -41,13 +44,20 @@ class TableCore::IndexUpdate {
         if (!touched_.empty()) {
             table_.mdx_->write_file_header();
             table_.sync_index();
+            table_.mdx_->note_own_change();
         }
         finished_ = true;
     }
 
     ~IndexUpdate() {
         ++table_.generation_;
-        if (!finished_ && table_.mdx_) table_.mdx_->clear_cache();
+        if (!table_.mdx_) return;
+        if (!finished_) table_.mdx_->clear_cache();
+        if (!lock_.held()) return;
+        // Unlocking the byte drops a shared lock this handle's read scope held on it as well.
+        lock_.release();
+        if (table_.guard_.held()) table_.guard_.acquire(*table_.mdx_);
+        table_.mdx_->set_reads_judged(table_.guard_.shield() == ReadShield::Locked);
     }
 
   private:
@@ -111,16 +121,34 @@ void TableCore::begin_batch() {
     if (batch_) throw EDBEngineError(ErrorCode::BatchAlreadyOpen, {context()});
     auto batch = std::make_unique<Batch>();
     batch->append = lock_append();
-    if (mdx_) batch->index = lock_index();
+    if (mdx_) {
+        batch->index = lock_index();
+        mdx_->set_reads_judged(true);
+    }
     batch_ = std::move(batch);
+    open_to_readers();
 }
 
 void TableCore::end_batch() {
     if (!batch_) return;
     std::unique_ptr<Batch> batch = std::move(batch_);
+    batch->welcome.release();
     // Table before index, as every single write does.
     if (batch->table_dirty) dbf_.sync();
     if (batch->index_dirty && mdx_) mdx_->sync();
+    if (mdx_) {
+        mdx_->note_own_change();
+        mdx_->set_reads_judged(guard_.shield() == ReadShield::Locked);
+    }
+}
+
+void TableCore::open_to_readers() {
+    if (batch_ && mdx_ && !batch_->welcome.held())
+        batch_->welcome.acquire_shared(mdx_->file().fd(), locks::kReadersWelcome);
+}
+
+void TableCore::close_to_readers() {
+    if (batch_) batch_->welcome.release();
 }
 
 void TableCore::require_writable() const {
@@ -211,6 +239,12 @@ uint32_t TableCore::append(const Record& record) {
         throw EDBEngineError(ErrorCode::RecordSizeMismatch, {context()});
     locks::ByteLock append_lock;
     if (!batch_) append_lock = lock_append();
+    // In a batch, readers wait while this record goes in (see close_to_readers).
+    struct ReadersWait {
+        TableCore& table;
+        ~ReadersWait() { table.open_to_readers(); }
+    } readers_wait{*this};
+    close_to_readers();
     IndexUpdate update(*this);
     const uint32_t count = count_on_disk();
     count_ = count;
@@ -376,7 +410,12 @@ void TableCore::unlock_record(uint32_t recno) {
 
 void TableCore::refresh() {
     read_header(mode_);
-    if (mdx_) reload_index();
+    if (mdx_) {
+        // Damage is judged again by the next read under the lock: a verdict given by mistake
+        // does not outlive a refresh.
+        mdx_->forget_damage();
+        reload_index();
+    }
     ++generation_;
 }
 
