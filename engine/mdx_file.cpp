@@ -328,8 +328,7 @@ void MdxFile::write_tag_header(size_t slot) {
 
 void MdxFile::announce_change() {
     for (size_t slot = 0; slot < tags_.size(); ++slot) {
-        tags_[slot].header.change_counter =
-            static_cast<uint8_t>(tags_[slot].header.change_counter + 1);
+        bump_change_counter(tags_[slot].header);
         write_tag_header(slot);
     }
     sync();

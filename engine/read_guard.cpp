@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/io_faults.h"
+
 namespace engine {
 
 namespace {
@@ -45,6 +47,7 @@ void IndexReadGuard::acquire(const mdx::MdxFile& file) {
             }
             silent_holder_.reset();  // the holder wrote: wait for it as for anyone
         }
+        io_faults::pause_point("read waits for the lock");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

@@ -37,7 +37,7 @@ class TableCore::IndexUpdate {
         if (!table_.mdx_) return;
         for (size_t slot : touched_) {
             mdx::Tag& tag = table_.mdx_->tag(slot);
-            tag.header.change_counter = static_cast<uint8_t>(tag.header.change_counter + 1);
+            mdx::bump_change_counter(tag.header);
             tag.header.has_keys = mdx::TreeEditor(*table_.mdx_, slot).has_keys();
             table_.mdx_->write_tag_header(slot);
         }
