@@ -105,6 +105,9 @@ bool Table::holds_lock(uint32_t recno) const {
 void Table::refresh() {
     core_->refresh();
 }
+std::vector<std::string> Table::take_notes() {
+    return core_->take_notes();
+}
 
 Table::ReadScope::ReadScope(Table& table) : core_(table.core_.get()) {
     core_->begin_read_scope();

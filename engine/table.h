@@ -147,6 +147,12 @@ class Table {
     // Drops every cached header and index page, so the next reads see what others wrote.
     void refresh();
 
+    // Before it appends, a writer indexes the counted records it finds at the end of the table
+    // without their keys (an import cut short, records another program appended without keeping
+    // the index), each whose key is free. Those whose key another record holds stay out of the
+    // index; this gives one sentence on each, found since the last call.
+    std::vector<std::string> take_notes();
+
     // Groups the reads of one operation (filling or moving a window of records, a search): the
     // files are checked for others' changes once, at the first read that uses the cache,
     // instead of before every step. Nestable; must not outlive its table.

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/dbf_header.h"
@@ -116,6 +117,9 @@ class TableCore {
     void unlock_record(uint32_t recno);
     bool holds_lock(uint32_t recno) const { return record_locks_.count(recno) != 0; }
     void refresh();
+    // What writes since the last call found and left as it was (counted records whose key
+    // another record holds), one sentence each.
+    std::vector<std::string> take_notes() { return std::exchange(notes_, {}); }
 
     // Write batches: the append and index locks are held from begin to end, and the files are
     // synced once at the end instead of after every write.
@@ -177,8 +181,9 @@ class TableCore {
     // Refuses to append while whole records lie past the record count: they are records of an
     // append that was cut short, and writing there would overwrite one.
     void refuse_records_past_count(uint32_t count);
-    // An append cut short between its count and its keys leaves the last record without its
-    // key: the next writer inserts it when no live record holds the key.
+    // Counted records left without their keys at the end of the table (an append or a batch
+    // cut between its count and its keys, another program's appends that do not keep the
+    // index): the next writer indexes each whose key no live record holds, and notes the others.
     void complete_interrupted_append(uint32_t count, IndexUpdate& update);
     // The same as a change of its own, before others (under a write batch's locks).
     void complete_interrupted_append(uint32_t count);
@@ -206,7 +211,8 @@ class TableCore {
     std::set<uint32_t> record_locks_;
     std::unique_ptr<Batch> batch_;
     uint64_t generation_ = 1;
-    uint32_t verified_last_ = 0;  // record count at which the last record's keys were checked
+    std::vector<std::string> notes_;  // what writes found and left as it was, for the caller
+    uint32_t verified_last_ = 0;      // record count at which the last record's keys were checked
     int read_scopes_ = 0;
     uint64_t checked_in_scope_ = 0;  // one bit per tag slot checked in the current scope
     IndexReadGuard guard_;

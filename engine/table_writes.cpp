@@ -195,22 +195,47 @@ void TableCore::refuse_records_past_count(uint32_t count) {
 }
 
 void TableCore::complete_interrupted_append(uint32_t count, IndexUpdate& update) {
-    if (count == 0 || count == verified_last_) return;
+    if (count == 0 || count == verified_last_ || tags_.empty()) return;
     verified_last_ = count;
-    const Record last = read(count);
-    if (last.deleted()) return;
-    for (const TagHandle& tag : tags_) {
-        const std::string key = key_of(tag, last);
-        mdx::TreeEditor editor(*mdx_, tag.slot);
-        const std::vector<uint32_t> holders = editor.find_all(key);
-        if (std::find(holders.begin(), holders.end(), count) != holders.end()) continue;
-        // A unique tag leaves a second live record with the key out, as dBASE does; it stays
-        // as it is, and the key keeps refusing further copies.
-        if (tag.unique && std::any_of(holders.begin(), holders.end(),
-                                      [&](uint32_t r) { return entry_valid(tag, r, key); }))
-            continue;
-        editor.insert(key, count);
-        update.touched(tag.slot);
+    // Records counted but not indexed lie at the end: an append or a batch cut between its
+    // count and its keys, or records another program appended without keeping the index. Walk
+    // back from the count, one lookup each, while the records are live and not in the index
+    // (records missing further in are check's and reindex's to find).
+    std::vector<std::pair<uint32_t, Record>> tail;
+    for (uint32_t recno = count; recno > 0; --recno) {
+        Record record = read(recno);
+        if (record.deleted()) break;
+        const bool indexed = std::all_of(tags_.begin(), tags_.end(), [&](const TagHandle& tag) {
+            const auto holders = mdx::TreeEditor(*mdx_, tag.slot).find_all(key_of(tag, record));
+            return std::find(holders.begin(), holders.end(), recno) != holders.end();
+        });
+        if (indexed) break;
+        tail.emplace_back(recno, std::move(record));
+    }
+    // In record order, so that of two such records with one key the first keeps it.
+    for (auto it = tail.rbegin(); it != tail.rend(); ++it) {
+        const auto& [recno, record] = *it;
+        for (const TagHandle& tag : tags_) {
+            const std::string key = key_of(tag, record);
+            mdx::TreeEditor editor(*mdx_, tag.slot);
+            const std::vector<uint32_t> holders = editor.find_all(key);
+            if (std::find(holders.begin(), holders.end(), recno) != holders.end()) continue;
+            // A unique tag leaves a second live record with the key out, as dBASE does; it
+            // stays as it is, and the key keeps refusing further copies.
+            if (tag.unique && std::any_of(holders.begin(), holders.end(),
+                                          [&](uint32_t r) { return entry_valid(tag, r, key); })) {
+                std::string shown = cp1250::to_utf8(key);
+                while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+                notes_.push_back("Record " + std::to_string(recno) + " (" + shown +
+                                 ") was counted but not indexed, and another record holds its "
+                                 "key in index " +
+                                 tag.name +
+                                 "; it stays out of the index until reindex settles it.");
+                continue;
+            }
+            editor.insert(key, recno);
+            update.touched(tag.slot);
+        }
     }
 }
 
