@@ -62,8 +62,8 @@ void tell_window_manager(SDL_Window* window, WindowKind kind) {
                     static_cast<int>(hints.size()));
     if (kind == WindowKind::Dialog) {
         // A box over the main window is a dialog, not a second application window: window
-        // managers then offer it no minimise or maximise button and keep it above its owner
-        // (named by the transient hint that set_modal_for gives it).
+        // managers keep it above its owner (named by the transient hint that set_modal_for
+        // gives it), and many offer it no minimise or maximise button (openbox still does).
         const Atom type = XInternAtom(x.display, "_NET_WM_WINDOW_TYPE", False);
         const Atom dialog = XInternAtom(x.display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
         XChangeProperty(x.display, x.window, type, XA_ATOM, 32, PropModeReplace,
