@@ -263,6 +263,7 @@ box_keeps_the_keyboard)
   # A message box is a dialog transient for the main window. The main window under it takes no
   # keys, so when the window manager gives it the focus (Alt+Tab asks for that, and so does a
   # click on its caption bar) it passes the focus to the box, where the keys answer.
+  # (Openbox keeps offering to minimise a dialog; boxes_under_wm covers that.)
   start_on_table
   activate_main_window
   rows() { "$tool" export "$work/run/stacje/sp.dbf" | tail -n +2 | wc -l; }
@@ -280,10 +281,9 @@ box_keeps_the_keyboard)
     fail "the box is no dialog: $(xprop -id "$box" _NET_WM_WINDOW_TYPE)"
   actions=$(xprop -id "$box" _NET_WM_ALLOWED_ACTIONS)
   grep -Eq "MAXIMIZE|RESIZE" <<<"$actions" && fail "window manager allows on the box: $actions"
-  # What Alt+Tab asks of the window manager: make the main window the active one.
-  xdotool windowactivate "$wid"
-  settles_to "the box did not get the focus back after the main window was activated" \
-    has_focus "$box"
+  # Openbox's Alt+Tab goes from the box to the main window.
+  xdotool key alt+Tab
+  settles_to "the box did not get the focus back after Alt+Tab" has_focus "$box"
   xdotool key Escape
   box_closed() { [ -z "$(visible_window Confirm)" ]; }
   wait_until 60 box_closed || fail "Escape did not reach the box"
