@@ -57,6 +57,8 @@ class GridScrollBar : public TControl {
 
     // Ends a press: no more repeats, the thumb back at Position.
     void CancelMode() override;
+    // A bar knows no double click: a quick second press on an arrow or a page area acts again.
+    bool WantsDoubleClicks() const override { return false; }
 
   protected:
     void Paint(gfx::Canvas& canvas) override;
