@@ -78,16 +78,14 @@ class StateSet {
 };
 
 // The optional parts of a node, which decide the interfaces a screen reader finds on it.
-enum Part : std::uint32_t {
-    kText = 1u << 0,          // read the text, the caret and the selection
-    kEditableText = 1u << 1,  // change the text
-    kAction = 1u << 2,
-    kTable = 1u << 3,
-    kTableCell = 1u << 4,
-    kValue = 1u << 5,
-    kLink = 1u << 6,
-    kWindow = 1u << 7,  // a top-level window (window events)
-};
+inline constexpr std::uint32_t kText = 1u << 0;          // read the text, caret, selection
+inline constexpr std::uint32_t kEditableText = 1u << 1;  // change the text
+inline constexpr std::uint32_t kAction = 1u << 2;
+inline constexpr std::uint32_t kTable = 1u << 3;
+inline constexpr std::uint32_t kTableCell = 1u << 4;
+inline constexpr std::uint32_t kValue = 1u << 5;
+inline constexpr std::uint32_t kLink = 1u << 6;
+inline constexpr std::uint32_t kWindow = 1u << 7;  // a top-level window (window events)
 
 // What a screen reader asks a node to do. Never done inside the screen reader's call: the
 // request is queued as an event and the application's loop does it (a box it opens would
@@ -135,7 +133,7 @@ class Node {
     // Relations: the label that names this node, and the node a label names.
     virtual Node* accessible_labelled_by() const { return nullptr; }
     virtual Node* accessible_label_for() const { return nullptr; }
-    // Which optional parts below the node has (a combination of Part).
+    // Which of the optional parts below the node has (the k... bits above).
     virtual std::uint32_t accessible_parts() const { return 0; }
 
     // --- kText ---

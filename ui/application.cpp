@@ -59,11 +59,12 @@ TApplication::~TApplication() {
     hint_window_->Hide();
     CloseMenu();
     closed_menus_.clear();
+    // The screen reader loses the application before its windows go one by one.
+    if (auto* layer = platform::a11y::layer()) layer->set_root(nullptr);
     // Forms and their designs go while the application object still answers them.
     DestroyComponents();
     hint_show_timer_ = hint_hide_timer_ = nullptr;
     hint_window_.reset();
-    if (auto* layer = platform::a11y::layer()) layer->set_root(nullptr);
     accessible_root_.reset();
     g_application = nullptr;
 }
