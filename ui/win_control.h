@@ -75,7 +75,16 @@ class TWinControl : public TControl {
     // for disabled controls too).
     TControl* ControlAtPos(gfx::Point p, bool allow_disabled = false);
 
+    // --- accessibility: the children, focus states ---
+    platform::a11y::StateSet accessible_states() const override;
+    int accessible_child_count() const override;
+    platform::a11y::Node* accessible_child(int index) const override;
+    void accessible_request(const platform::a11y::Request& request) override;
+
   protected:
+    platform::a11y::Role DefaultAccessibleRole() const override {
+        return platform::a11y::Role::Panel;
+    }
     // Whether the control ever takes the focus (panels and forms do not).
     virtual bool AcceptsFocus() const { return true; }
     // Whether a press of the mouse on the control gives it the focus first.

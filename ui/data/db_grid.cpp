@@ -4,6 +4,7 @@
 
 #include "station/data_source.h"
 #include "station/table.h"
+#include "ui/data/db_grid_accessible.h"
 
 namespace ui::data {
 
@@ -177,6 +178,7 @@ void TDBGrid::DataEvent(station::TDataEvent event, const station::DataEventInfo&
         default:
             UpdateScrollBars();
             Invalidate();
+            ReportActiveCell();
             break;
     }
 }

@@ -39,8 +39,11 @@ void GridScrollBar::SetMax(int max) {
     max = std::max(max, 0);
     if (max == max_) return;
     max_ = max;
-    position_ = std::min(position_, max_);
+    const int position = std::min(position_, max_);
+    const bool moved = position != position_;
+    position_ = position;
     Invalidate();
+    if (moved) platform::a11y::notify_value(*this);
 }
 
 void GridScrollBar::SetPosition(int position) {
@@ -48,6 +51,13 @@ void GridScrollBar::SetPosition(int position) {
     if (position == position_) return;
     position_ = position;
     Invalidate();
+    platform::a11y::notify_value(*this);
+}
+
+platform::a11y::StateSet GridScrollBar::accessible_states() const {
+    platform::a11y::StateSet states = TControl::accessible_states();
+    states.set(vertical_ ? platform::a11y::State::Vertical : platform::a11y::State::Horizontal);
+    return states;
 }
 
 // --- where the parts stand ----------------------------------------------------------------
