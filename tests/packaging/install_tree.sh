@@ -84,16 +84,37 @@ for page in eterspis eterspis-table; do
     grep -q "^$section" <<<"$text" || fail "$page(1) has no $section section"
   done
 done
-# Every command of the tool with its usage, every option, as the tool's help gives them.
-help=$("$root/bin/eterspis-table" --help)
+# eterspis-table(1) says what the tool's help says: each command's usage and details word for
+# word, every option, and the exit codes each command's help names, in EXIT STATUS.
+tool=$root/bin/eterspis-table
+help=$("$tool" --help)
 commands=$(awk '/^commands:/ { on = 1; next } on && /^  [a-z]/ { print $1 } /^$/ { on = 0 }' <<<"$help")
 [ -n "$commands" ] || fail "no commands in eterspis-table --help"
-page=$(rendered eterspis-table)
+page=$(zcat "$root/share/man/man1/eterspis-table.1.gz" | mandoc -T utf8 | sed 's/.\x08//g')
+flat() { tr -s ' \n' '  ' | sed 's/^ //; s/ $//'; }
+command_section=$(sed -n '/^COMMANDS/,/^OPTIONS/p' <<<"$page" | flat)
+exit_paragraph() {  # the text EXIT STATUS gives exit code $1, on one line
+  sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<<"$page" |
+    awk -v code="$1" '/^ +[0-9] / { on = ($1 == code) } /^[A-Z]/ { on = 0 } on' | flat
+}
+names_exit_code() {  # whether the text on standard input names exit code $1
+  flat | tr '.' '\n' | grep -qiE "exit (code|status)[^0-9]*([0-9], )*([0-9] [^,]*, )*$1\b"
+}
 options="--help --version"
 for command in $commands; do
-  usage=$("$root/bin/eterspis-table" "$command" --help | sed -n 's/^usage: eterspis-table //p')
-  grep -qF -- "$usage" <<<"$page" || fail "eterspis-table(1) lacks \"$usage\""
+  own=$("$tool" "$command" --help)
+  [ "$("$tool" help "$command")" = "$own" ] || fail "eterspis-table help $command is not $command --help"
+  entry=$(sed '1s/^usage: eterspis-table //; 2d' <<<"$own" | flat)
+  [[ $command_section == *"$entry"* ]] || fail "eterspis-table(1) does not say what $command --help says"
+  usage=$(sed -n 's/^usage: eterspis-table //p' <<<"$own")
   options+=" $(grep -o -- '--[a-z-]*' <<<"$usage" | tr '\n' ' ')"
+  for code in 1 2; do
+    in_help=no in_page=no
+    names_exit_code "$code" <<<"$own" && in_help=yes
+    grep -qE "(^|[ ;])$command:" <<<"$(exit_paragraph "$code")" && in_page=yes
+    [ "$in_help" = "$in_page" ] ||
+      fail "exit code $code of $command: named in its help: $in_help, in EXIT STATUS: $in_page"
+  done
 done
 option_section=$(sed -n '/^OPTIONS/,/^[A-Z]/p' <<<"$page")
 for option in $options; do
@@ -120,6 +141,9 @@ while IFS='|' read -r line expected; do
 done <<EOF_CASES
 eterspis-table |$all_commands
 eterspis-table re|reindex
+eterspis-table help |$(printf '%s\n' $commands | LC_ALL=C sort | paste -sd ' ')
+eterspis-table help ex|export
+eterspis-table help export |
 eterspis-table export |B.DBF a.dbf stacje
 eterspis-table import a.dbf |c.csv stacje
 eterspis-table find a.dbf |
