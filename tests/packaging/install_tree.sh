@@ -5,7 +5,7 @@
 set -uo pipefail
 build=$1 prefix=$2 version=$3 source=$4
 
-for cmd in desktop-file-validate appstreamcli mandoc gzip; do
+for cmd in desktop-file-validate appstreamcli mandoc gzip dpkg-parsechangelog; do
   command -v "$cmd" >/dev/null || { echo "missing $cmd (scripts/install-deps installs it)"; exit 1; }
 done
 bash_completion=/usr/share/bash-completion/bash_completion
@@ -33,6 +33,16 @@ for file in sp.dbf SP.MDX; do
   cmp -s "$source/sample/stacje/$file" "$root/share/eterspis/stacje/$file" ||
     fail "the bundled sample $file is not under share/eterspis/stacje"
 done
+
+# ---- licence and changelog, where Debian keeps them ---------------------------------------------
+doc=$root/share/doc/eterspis
+head -1 "$doc/copyright" 2>/dev/null |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "share/doc/eterspis/copyright is not machine-readable"
+grep -q '^License: GPL-3+$' "$doc/copyright" || fail "the copyright file names no GPL-3+"
+zcat "$doc/changelog.gz" >"$work/changelog" 2>/dev/null || fail "no share/doc/eterspis/changelog.gz"
+changed=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1)
+[ "$changed" = "$version" ] || fail "the changelog's latest entry is of version $changed"
 
 # ---- desktop entry ----------------------------------------------------------------------------
 desktops=("$root"/share/applications/*.desktop)
@@ -69,6 +79,11 @@ report=$(appstreamcli validate-tree --no-net --pedantic "$root" 2>&1) || fail "a
 grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $(basename "$desktop")"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+released=$(sed -n "s/.*<release version=\"$version\" date=\"\([0-9-]*\)\".*/\1/p" "$metainfo")
+changed=$(date -u -d "$(dpkg-parsechangelog -l "$work/changelog" -S Date)" +%F 2>&1)
+[ "$changed" = "$released" ] || fail "the changelog's latest entry is of $changed, the release of $released"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
+  fail "the metainfo does not give the licence"
 
 # ---- manual pages -----------------------------------------------------------------------------
 # Texts are read whole before grep looks at them: a grep -q that stops early would break the

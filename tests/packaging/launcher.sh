@@ -115,7 +115,11 @@ same_as_sample "$folder/stacje" || fail "no copy of the sample in $folder/stacje
 case_name="a relative or empty HOME is refused"
 for home in rel ""; do
   (cd "$work" && exec env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" "$launcher" \
-    >"$work/app.out" 2>"$work/app.err")
+    >"$work/app.out" 2>"$work/app.err") &
+  app=$!
+  ended() { ! kill -0 "$app" 2>/dev/null; }
+  wait_until 60 ended || { kill "$app"; fail "HOME=\"$home\": the program was started"; }
+  wait "$app"
   status=$?
   [ "$status" = 1 ] || fail "HOME=\"$home\": exit status $status, not 1"
   grep -q "HOME (\"$home\") is not an absolute path" "$work/app.err" ||
