@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::io_faults {
@@ -32,9 +33,14 @@ void set_failing_write(std::optional<long> step);
 void start_recording();
 std::vector<std::string> stop_recording();
 
-// Runs `action` before each sync, given the file's path: a test changes the folder at a chosen
-// step this way (another user swapping a link while a table is made). Empty: nothing runs.
-void set_sync_action(std::function<void(const std::filesystem::path&)> action);
+// Pause points, to stop the engine part-way and let another process act meanwhile: `hook` is
+// called at each point the engine passes, with its name ("write" before every file write and
+// truncation; "check opened" and "check pass" when check has opened the files, and when it
+// has taken their state and is about to judge them;
+// "read waits for the lock" and "check waits for writers" before a reader pauses for a writer).
+// nullptr removes it.
+void set_pause_hook(std::function<void(std::string_view where)> hook);
+void pause_point(std::string_view where);
 
 // Engine-internal: called before each write (and truncation) and each sync of a file.
 // before_write returns the error number the write is to fail with, or 0.

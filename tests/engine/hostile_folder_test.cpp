@@ -123,13 +123,13 @@ TEST(PlantedLinks, MakingATableActsInOneFolderWhileItsLinkIsSwapped) {
         fs::create_directories(dir / "real");
         fs::create_symlink(dir / "real", dir / "stacje");
         bool swapped = false;
-        io_faults::set_sync_action([&](const fs::path&) {
-            if (std::exchange(swapped, true)) return;
+        io_faults::set_pause_hook([&](std::string_view where) {
+            if (where != "write" || std::exchange(swapped, true)) return;
             fs::remove(dir / "stacje");
             fs::create_symlink(own / "stacje", dir / "stacje");
         });
         const std::string message = message_of([&] { make(dir / "stacje/sp.dbf"); });
-        io_faults::set_sync_action(nullptr);
+        io_faults::set_pause_hook(nullptr);
         EXPECT_TRUE(swapped);
         EXPECT_EQ(message, "<no error>");
         EXPECT_TRUE(testing::read_file(own / "stacje/SP.MDX") == private_index);

@@ -25,11 +25,13 @@ sample=$root/share/eterspis/stacje
 private_display || fail "Xvfb did not start"
 
 # Starts the launcher with only the environment given (NAME=VALUE...) from folder $work, waits
-# for a window captioned $window, checks the program runs in $folder and ends it.
+# for a window captioned $window, checks the program runs in $folder and ends it. $as_user is
+# put before the launcher's command (empty: the test's own user).
+as_user=()
 launch() {  # folder window NAME=VALUE...
   local folder=$1 window=$2 wid="" app
   shift 2
-  (cd "$work" && exec env -i PATH="$PATH" DISPLAY="$DISPLAY" "$@" "$launcher" \
+  (cd "$work" && exec "${as_user[@]}" env -i PATH="$PATH" DISPLAY="$DISPLAY" "$@" "$launcher" \
     >"$work/app.out" 2>"$work/app.err") &
   app=$!
   shown_or_ended() {
@@ -109,13 +111,52 @@ same_as_sample "$folder/stacje" || fail "no copy of the sample in $folder/stacje
 
 case_name="the copy takes no execute or set-id bit from the sample"
 folder=$work/home8/.local/share/eterspis
+sample_mode=$(stat -c %a "$sample/sp.dbf")
 chmod 6755 "$sample/sp.dbf" "$sample/SP.MDX"
 launch "$folder" ETERSPIS HOME="$work/home8"
-chmod 644 "$sample/sp.dbf" "$sample/SP.MDX"
+chmod "$sample_mode" "$sample/sp.dbf" "$sample/SP.MDX"
 same_as_sample "$folder/stacje" || fail "no copy of the sample in $folder/stacje"
 for file in sp.dbf SP.MDX; do
   mode=$(stat -c %a "$folder/stacje/$file")
   [ $((8#$mode & 8#7111)) -eq 0 ] || fail "$file was copied with mode $mode"
 done
+
+# ---- no station folder: the bundled sample, read-only -------------------------------------------
+# A user who may not write the sample gets it shown; one who may (here root, or whoever
+# installed the tree) would change files of the package, and is refused.
+case_name="a relative or empty HOME is refused"
+for home in rel ""; do
+  (cd "$work" && exec env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" "$launcher" \
+    >"$work/app.out" 2>"$work/app.err") &
+  app=$!
+  ended() { ! kill -0 "$app" 2>/dev/null; }
+  wait_until 60 ended || { kill "$app"; fail "HOME=\"$home\": the program was started"; }
+  wait "$app"
+  status=$?
+  [ "$status" = 1 ] || fail "HOME=\"$home\": exit status $status, not 1"
+  grep -q "HOME (\"$home\") is not an absolute path" "$work/app.err" ||
+    fail "HOME=\"$home\": no message on standard error"
+  [ ! -e "$work/rel" ] && [ ! -e "$work/.local" ] || fail "HOME=\"$home\": a folder was made below $work"
+done
+
+if [ "$(id -u)" = 0 ]; then
+  # Root may write anything, so another user tries; it must reach the tree and the display.
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  chmod 755 "$work"
+  before=$(fingerprint "$sample")
+  readonly_home=$work/readonly-home
+  mkdir -p "$readonly_home"
+  for home in rel "" "$readonly_home"; do
+    case_name="HOME=\"$home\" as another user shows the sample read-only"
+    launch "$root/share/eterspis" ETERSPIS HOME="$home"
+    grep -q "showing the bundled sample, read-only" "$work/app.err" || fail "no message on standard error"
+    [ "$(fingerprint "$sample")" = "$before" ] || fail "the sample was touched"
+    [ -z "$(ls -A "$readonly_home")" ] || fail "something was made in $readonly_home"
+    [ ! -e "$work/rel" ] && [ ! -e "$work/.local" ] || fail "a folder was made below $work"
+  done
+  as_user=()
+else
+  echo "SKIP: the sample as another user (needs root)"
+fi
 
 echo "PASS: launcher"
