@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <utility>
@@ -465,6 +467,14 @@ TEST(SparseTable, CheckReportsTheHolesWithLittleMemoryAndReindexRefuses) {
     }
 }
 
+// A figure of /proc/self/status in KiB ("VmHWM:", the peak resident memory); -1 when absent.
+long status_kib(const std::string& field) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+    return -1;
+}
+
 // Another user pads both files with a huge hole (no disk used). Whole-table reads look only at
 // what the headers say is in use (records to the count, index pages to the page count): the
 // padding is never read, so it costs no memory (and no time). In a child, to measure its peak.
@@ -476,8 +486,12 @@ TEST(PaddedFiles, AHugeHolePastWhatIsInUseIsNeverRead) {
         const fs::path file = disk.path() / name;
         ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(fs::file_size(file)) + kPadding), 0);
     }
+    // In a child, whose growth is measured from its start: a child starts with its parent's
+    // pages, many under a sanitizer.
     const pid_t child = ::fork();
     if (child == 0) {
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        const long before = status_kib("VmHWM:");
         int failed = 0;
         try {
             Table table = Table::open(path);
@@ -498,14 +512,17 @@ TEST(PaddedFiles, AHugeHolePastWhatIsInUseIsNeverRead) {
         } catch (...) {
             failed |= 8;
         }
+        const long grown = status_kib("VmHWM:") - before;
+        if (grown >= 64 * 1024) {
+            std::fprintf(stderr, "the reads took %ld KiB\n", grown);
+            failed |= 16;
+        }
         ::_exit(failed);
     }
     int status = 0;
-    struct rusage usage {};
-    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "kilobytes";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1, 2, 4: a read went wrong; 8: an error; 16: memory";
 }
 
 TEST(SharedSubtrees, WalksSearchesAndWritesEndInAnErrorInsteadOfGoingRound) {
