@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -433,6 +432,14 @@ TEST(AccessRights, AUserWhoMayOnlyReadTheIndexIsToldSoPlainly) {
     EXPECT_EQ(result, 0);
 }
 
+// A figure of /proc/self/status in KiB ("VmHWM:", the peak resident memory); -1 when absent.
+long status_kib(const std::string& field) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+    return -1;
+}
+
 // 50 million records claimed by a file that takes a few kilobytes on disk.
 TEST(SparseTable, CheckReportsTheHolesWithLittleMemoryAndReindexRefuses) {
     ScratchFolder dir;
@@ -443,20 +450,23 @@ TEST(SparseTable, CheckReportsTheHolesWithLittleMemoryAndReindexRefuses) {
     testing::write_file(path, head);
     ASSERT_EQ(::truncate(path.c_str(), 193 + off_t{kClaimed} * 91 + 1), 0);
 
+    // In a child, whose growth is measured from its start (it starts with its parent's pages).
     const pid_t child = ::fork();
     if (child == 0) {
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        const long before = status_kib("VmHWM:");
         const auto findings = check(path);
         const bool told = std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
             return f.kind == Finding::Kind::FileSize && f.text.find("holes") != std::string::npos;
         });
-        ::_exit(told ? 0 : 1);
+        const long grown = status_kib("VmHWM:") - before;
+        if (grown >= 64 * 1024) std::fprintf(stderr, "check took %ld KiB\n", grown);
+        ::_exit((told ? 0 : 1) | (grown < 64 * 1024 ? 0 : 2));
     }
     int status = 0;
-    struct rusage usage {};
-    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "kilobytes";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the holes were not told; 2: memory";
 
     try {
         reindex(path);
@@ -465,14 +475,6 @@ TEST(SparseTable, CheckReportsTheHolesWithLittleMemoryAndReindexRefuses) {
         EXPECT_EQ(e.code(), ErrorCode::RecordCorrupt);
         EXPECT_NE(std::string(e.what()).find("holes"), std::string::npos) << e.what();
     }
-}
-
-// A figure of /proc/self/status in KiB ("VmHWM:", the peak resident memory); -1 when absent.
-long status_kib(const std::string& field) {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
-    return -1;
 }
 
 // Another user pads both files with a huge hole (no disk used). Whole-table reads look only at
