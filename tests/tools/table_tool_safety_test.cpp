@@ -152,6 +152,61 @@ TEST(TableToolExport, StationsAnotherProgramIsAddingAreWrittenButNotCalledLost) 
     EXPECT_EQ(run_tool({"export", t.dbf}).exit_code, 1);
 }
 
+// An export is the backup of a user who may not rebuild the index: when the index cannot be
+// used, or the table file is cut short, the stations it holds still go out (in record order
+// where the index fails), each once, with a word why, and the export does not end in success.
+TEST(TableToolExport, BacksUpInRecordOrderWhenTheIndexCannotBeUsed) {
+    struct Case {
+        const char* what;
+        void (*damage)(const fs::path& dbf, const fs::path& mdx);
+        std::size_t rows;  // stations the export can give
+        const char* said;
+    };
+    const Case cases[] = {
+        {"an index leading in a loop",
+         [](const fs::path&, const fs::path& mdx) {
+             std::string bytes = read_file(mdx);
+             const std::size_t tag_header = u32_at(bytes, kFirstTagEntry) * kPage;
+             const std::uint32_t root = u32_at(bytes, tag_header);
+             const std::size_t item = u16_at(bytes, tag_header + 18);
+             // The root's second child is the root itself.
+             put_u32(bytes, root * kPage + 8 + item, root);
+             write_file(mdx, bytes);
+         },
+         2000, "in record order"},
+        {"a missing index", [](const fs::path&, const fs::path& mdx) { fs::remove(mdx); }, 2000,
+         "The production index file is missing.; the stations are written in record order"},
+        {"an unreadable index",
+         [](const fs::path&, const fs::path& mdx) { write_file(mdx, std::string(700, 'x')); }, 2000,
+         "; the stations are written in record order"},
+        {"a table file cut short",
+         [](const fs::path& dbf, const fs::path&) {
+             std::string bytes = read_file(dbf);
+             bytes.resize(u16_at(bytes, 8) + 1500 * std::size_t{u16_at(bytes, 10)});
+             write_file(dbf, bytes);
+         },
+         1500, "500 counted records could not be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        const fs::path dbf = dir / "sp.dbf", mdx = dir / "SP.MDX";
+        ASSERT_EQ(run_tool({"sample", dbf, "--count", "2000", "--seed", "3"}).exit_code, 0);
+        c.damage(dbf, mdx);
+        auto run = run_tool({"export", dbf});
+        EXPECT_EQ(run.exit_code, 1) << run.err;
+        EXPECT_TRUE(run.err_has(c.said)) << run.err;
+        std::vector<std::string> lines;
+        std::istringstream out(run.out);
+        for (std::string line; std::getline(out, line);) lines.push_back(line);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "ZNAK,ADRES,IMIE,LOK,WOJ");
+        std::sort(lines.begin() + 1, lines.end());
+        EXPECT_EQ(std::unique(lines.begin() + 1, lines.end()), lines.end());
+        EXPECT_EQ(lines.size(), c.rows + 1);
+    }
+}
+
 TEST(TableToolExport, NamesAThousandLostStationsAndCountsTheRest) {
     ThreeStations t;
     t.change_table([](std::string& dbf) {
