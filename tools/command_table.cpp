@@ -34,7 +34,9 @@ const std::vector<Command>& all_commands() {
          "Every live station goes out: should the index have lost some, they follow the others\n"
          "in record order, each is named on standard error (the first thousand; a closing line\n"
          "counts them all) and the exit code is 1 (eterspis-table reindex TABLE then repairs\n"
-         "the index).\n"
+         "the index). When the index cannot be used (missing, unreadable, damaged) the stations\n"
+         "go out in record order, with the reason, and the exit code is 1; so is it when the\n"
+         "table file holds fewer records than it counts (it was cut short).\n"
          "--spreadsheet: for opening in a spreadsheet program, which would run a cell that\n"
          "begins with =, +, -, @, a tab or a carriage return as a formula: such cells get a '\n"
          "before them and show as text. Do not import such a file back: the ' would be kept.\n",
