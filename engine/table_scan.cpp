@@ -16,8 +16,9 @@ namespace engine::detail {
 
 namespace {
 
-// Leaves read under one hold of the read guard (some thousands of entries).
-constexpr uint32_t kLeavesPerPart = 64;
+// Leaves read under one hold of the read guard (some ten thousand entries, a few
+// milliseconds).
+constexpr uint32_t kLeavesPerPart = 256;
 
 // The records of the table file, read through a mapping while it holds, else with pread. The
 // mapping covers the file as it was when the scan began; each record is copied out before it
@@ -88,6 +89,10 @@ uint32_t TableCore::scan_tag(const TagHandle& tag, const RecordVisit& visit) {
     std::optional<std::pair<std::string, uint32_t>> done_up_to;  // the last entry looked at
     std::vector<uint32_t> part_recnos;
     std::string part_records;
+    // One mapping of the index serves every part, made again only when the index was
+    // rebuilt (another file) meanwhile; blocks added past it are read with pread.
+    std::optional<MappedView> index_view;
+    std::pair<dev_t, ino_t> mapped_file{};
     for (bool more = true; more;) {
         std::optional<std::pair<std::string, uint32_t>> last_seen;
         uint32_t part_unreadable = 0;
@@ -99,6 +104,11 @@ uint32_t TableCore::scan_tag(const TagHandle& tag, const RecordVisit& visit) {
             more = false;
             revalidate(tag);
             refresh_count();
+            if (!index_view || mapped_file != mdx_->file().identity()) {
+                index_view.reset();
+                index_view = MappedView::map(mdx_->file().fd(), mdx_->file().size());
+                mapped_file = mdx_->file().identity();
+            }
             uint32_t leaves = 0;
             mdx::scan_leaves(
                 *mdx_, tag.slot,
@@ -136,7 +146,8 @@ uint32_t TableCore::scan_tag(const TagHandle& tag, const RecordVisit& visit) {
                     more = true;
                     return true;
                 },
-                nullptr, done_up_to ? &done_up_to->first : nullptr);
+                nullptr, done_up_to ? &done_up_to->first : nullptr,
+                index_view ? &*index_view : nullptr);
         });
         done_up_to = std::move(last_seen);
         unreadable += part_unreadable;
