@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "engine/mapped_view.h"
 #include "engine/mdx_file.h"
 
 namespace engine::mdx {
@@ -14,7 +16,12 @@ namespace engine::mdx {
 // neither thrashes the block cache nor grows memory. `visit` returns true to stop the scan;
 // scan_leaves then returns true as well. Damaged trees end in an IndexCorrupt error.
 // When `pages` is given, it gets the page of every node the scan read, the root included.
+// When `from` is given, the scan begins at the leaf that holds the first key not less than it
+// (branches whose keys are all less are passed by): a scan read in parts goes on where it was.
+// `view`, when given, is a mapping of this file that the scan reads through instead of making
+// its own (for a scan read in parts).
 bool scan_leaves(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit,
-                 std::vector<uint32_t>* pages = nullptr);
+                 std::vector<uint32_t>* pages = nullptr, const std::string* from = nullptr,
+                 const MappedView* view = nullptr);
 
 }  // namespace engine::mdx

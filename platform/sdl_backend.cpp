@@ -9,12 +9,15 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "base/utf8.h"
 #include "platform/atk_bridge.h"
 #include "platform/sdl_keymap.h"
+#include "platform/video_drivers.h"
 #include "platform/x11_keys.h"
 #include "platform/x11_window_rules.h"
 
@@ -33,6 +36,12 @@ extern "C" void on_quit_signal(int) {
 // goes back to sleep until its timeout, so the wait is cut into slices short enough that a
 // SIGTERM ends the program promptly and long enough to cost nothing while idle.
 constexpr int kMaxWaitSliceMs = 250;
+
+std::optional<std::string_view> environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value) return std::nullopt;
+    return std::string_view(value);
+}
 
 int clicks_as_windows_reports(int sdl_clicks) {
     // Windows pairs presses: the second is a double click, the third a single one again.
@@ -142,12 +151,21 @@ SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {
     // Before SDL starts: SDL keeps the handler it finds and puts it back when it shuts down,
     // which is when errors of its second connection (wake-up messages) are delivered.
     install_x11_error_guard();
+    // Only drivers that show windows (SDL_VIDEODRIVER chooses among them): without a display SDL
+    // would fall back to drawing into memory, and the program would run unseen for ever.
+    std::vector<std::string> available;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+        available.emplace_back(SDL_GetVideoDriver(i));
+    const std::optional<std::string_view> wayland = environment("WAYLAND_DISPLAY");
+    const std::string drivers = desktop_video_drivers(environment("SDL_VIDEODRIVER"), available,
+                                                      wayland && !wayland->empty());
+    if (drivers.empty()) throw BackendError("cannot open a display: this SDL has no X11 driver");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
     // Without a session bus libdbus (which SDL uses) would launch one of its own that outlives
     // the program; this address makes it, and GLib, give up instead.
     if (session_bus_address().empty()) setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        throw BackendError(std::string("cannot open the display: ") + SDL_GetError());
-    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw BackendError(no_display_message(environment("DISPLAY"), wayland));
     SDL_StartTextInput();
     // The window manager's changes of a window's state arrive only as system events.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

@@ -212,6 +212,9 @@ void TApplication::Dispatch(const platform::Event& event) {
     if (menu_ && RouteToMenu(event)) return;
     const platform::WindowId window = platform::window_of(event);
     TForm* form = FormOf(window);
+    if (const auto* focus = std::get_if<platform::FocusEvent>(&event);
+        focus && focus->gained && form && !form->AcceptsInput())
+        PassFocusToModal();
     // Keyboard input addressed to no window goes to the window that has the keyboard.
     if (!form && window == platform::kNoWindow &&
         (std::holds_alternative<platform::KeyEvent>(event) ||
@@ -362,6 +365,14 @@ void ShowStartupError(TApplication& application, const std::exception& error) {
 
 // --- modal forms ---
 
+void TApplication::PassFocusToModal() {
+    // A window under a box takes no keys, so a window manager that gives it the focus (Alt+Tab,
+    // a click on its caption bar) would leave a keyboard user stuck: the box gets it instead.
+    TForm* modal = ModalForm();
+    if (modal && modal->HandleAllocated() && modal->IsShown())
+        backend_.focus_window(modal->Handle());
+}
+
 TModalResult TApplication::RunModal(TForm& form, TForm* owner) {
     for (TForm* f : forms_) f->CancelCapture();
     CancelHint();
@@ -369,11 +380,10 @@ TModalResult TApplication::RunModal(TForm& form, TForm* owner) {
     form.SetModalResult(mrNone);
     form.CreateHandle();
     modal_.push_back(&form);
+    // Made modal before it is shown, so the window manager maps it as a box of its owner.
+    if (owner && owner->HandleAllocated()) backend_.set_modal_for(form.Handle(), owner->Handle());
     form.ShowForm();
-    if (owner && owner->HandleAllocated())
-        backend_.set_modal_for(form.Handle(), owner->Handle());
-    else
-        backend_.focus_window(form.Handle());
+    if (!owner || !owner->HandleAllocated()) backend_.focus_window(form.Handle());
     // Leave the modal state however the loop ends.
     struct Restore {
         TApplication& app;

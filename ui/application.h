@@ -84,7 +84,9 @@ class TApplication : public TComponent {
     // --- modal windows ---
     // Shows `form` modal over `owner` (nullptr: over the whole program) and runs a nested loop
     // until its ModalResult is set, the application is terminated, or the backend runs dry
-    // (then mrNone). The owner gets the focus back afterwards.
+    // (then mrNone). Any other form of the program that gains the keyboard focus meanwhile (the
+    // window manager's Alt+Tab, a click on its caption bar) passes it on to the box. The owner
+    // gets the focus back afterwards.
     TModalResult RunModal(TForm& form, TForm* owner);
     // The innermost modal form, or nullptr.
     TForm* ModalForm() const { return modal_.empty() ? nullptr : modal_.back(); }
@@ -144,6 +146,8 @@ class TApplication : public TComponent {
     void RepaintForms();
     TForm* FormOf(platform::WindowId window) const;
     void ShowHintNow();
+    // Gives the keyboard focus to the innermost modal form, when it is shown.
+    void PassFocusToModal();
     // Hands an event to the open menu or lets it close the menu; true when the event is used up.
     bool RouteToMenu(const platform::Event& event);
     // Destroys the windows of closed menus, unless an event is still being handled (a closed

@@ -396,8 +396,10 @@ void TForm::HandleKey(const platform::KeyEvent& event) {
     }
     if (app) app->CancelHint();
 
-    if (key == platform::VK_TAB && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt) &&
-        !target->WantsTab()) {
+    // Tab walks the tab order; a control that keeps Tab for itself is left with Ctrl+Tab, as
+    // the standard controls that take Tab are, so the keyboard alone can always leave it.
+    if (key == platform::VK_TAB && !shift.Contains(ssAlt) &&
+        shift.Contains(ssCtrl) == target->WantsTab()) {
         SelectNext(active_, !shift.Contains(ssShift));
         return;
     }

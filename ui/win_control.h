@@ -41,7 +41,8 @@ class TWinControl : public TControl {
     // Takes the focus as a press of the mouse on the control does; true when the control then
     // has it. False when it cannot have the focus or the control that has it would not let go.
     bool FocusFromPress();
-    // Whether the control keeps Tab and Shift+Tab for itself instead of moving the focus.
+    // Whether the control keeps Tab and Shift+Tab for itself instead of moving the focus; then
+    // Ctrl+Tab and Ctrl+Shift+Tab move the focus from it.
     virtual bool WantsTab() const { return false; }
     // Whether the control takes typed characters; when it does not, they are offered to the
     // form's accelerators first.

@@ -19,6 +19,7 @@ TDBGrid::TDBGrid(TComponent* AOwner) : TWinControl(AOwner) {
     vbar_->SetShortcutMenu(true);
     vbar_->OnScroll = [this](TScrollCode code, int place) { Scroll(code, place); };
     hbar_ = new GridScrollBar(this, false);
+    hbar_->SetShortcutMenu(true);
     hbar_->OnScroll = [this](TScrollCode code, int place) { ScrollColumns(code, place); };
     SetBounds(0, 0, 320, 120);
 }

@@ -26,7 +26,7 @@ enum TBorderStyle : std::uint8_t { bsNone, bsSingle };
 // field in the table's field order, a title row and an indicator column. It never edits cells:
 // it moves the cursor (keys, mouse, scroll bar), deletes the current record after a
 // confirmation, cancels a pending edit on Esc, and lets the user resize and move columns. Held
-// scroll-bar arrows and page areas repeat; the vertical bar has the standard shortcut menu.
+// scroll-bar arrows and page areas repeat; both bars have the standard shortcut menus.
 // Whatever moves the cursor elsewhere is followed through the table's notices.
 class TDBGrid : public TWinControl {
   public:

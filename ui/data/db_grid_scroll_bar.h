@@ -57,6 +57,8 @@ class GridScrollBar : public TControl {
 
     // Ends a press: no more repeats, the thumb back at Position.
     void CancelMode() override;
+    // A bar knows no double click: a quick second press on an arrow or a page area acts again.
+    bool WantsDoubleClicks() const override { return false; }
 
     // --- accessibility: a scroll bar whose value is the thumb's place ---
     platform::a11y::StateSet accessible_states() const override;
