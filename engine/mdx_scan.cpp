@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/interrupt.h"
-#include "engine/mapped_view.h"
 #include "engine/mdx_tag.h"
 
 namespace engine::mdx {
@@ -30,11 +29,10 @@ class LeafScan {
           geometry_(file.tags()[slot].geometry),
           pages_(pages) {}
 
-    bool run() {
-        // Read in place where the file can be mapped: no copy of every leaf.
-        view_ = MappedView::map(file_.file().fd(), file_.file().size());
-        return node(file_.tags()[slot_].header.root, 0);
-    }
+    // The leaves are read in runs into a buffer per level, not through a mapping of the
+    // file: a mapped page stays in the process's memory until the mapping goes, and a scan of
+    // a large index would then hold all of it.
+    bool run() { return node(file_.tags()[slot_].header.root, 0); }
 
   private:
     void count_leaf() {
@@ -71,17 +69,13 @@ class LeafScan {
                    parent.child(i + run) == first + run * h.block_pages &&
                    valid_block_page(parent.child(i + run), h))
                 ++run;
-            const char* data = in_view(first, run);
-            if (!data) {
-                // Each level of the walk has its own buffer, allocated once and not cleared.
-                if (buffers_.size() <= depth) buffers_.resize(depth + 1);
-                auto& buffer = buffers_[depth];
-                if (!buffer)
-                    buffer =
-                        std::make_unique_for_overwrite<char[]>(size_t{kMaxRun} * h.block_bytes);
-                file_.read_run_into(first, run, buffer.get());
-                data = buffer.get();
-            }
+            // Each level of the walk has its own buffer, allocated once and not cleared.
+            if (buffers_.size() <= depth) buffers_.resize(depth + 1);
+            auto& buffer = buffers_[depth];
+            if (!buffer)
+                buffer = std::make_unique_for_overwrite<char[]>(size_t{kMaxRun} * h.block_bytes);
+            file_.read_run_into(first, run, buffer.get());
+            const char* data = buffer.get();
             for (uint32_t k = 0; k < run; ++k) {
                 // The next block is on its way from memory while this one is looked at.
                 if (k + 1 < run) prefetch(data + size_t{k + 1} * h.block_bytes, h.block_bytes);
@@ -89,14 +83,11 @@ class LeafScan {
                 if (auto reason = NodeView::check(block, geometry_))
                     file_.corrupt("Tag " + file_.tags()[slot_].entry.name + ": page " +
                                   std::to_string(first + k * h.block_pages) + ": " + *reason + ".");
-                require_whole(first + k * h.block_pages);
                 NodeView child(block, geometry_);
                 if (pages_) pages_->push_back(first + k * h.block_pages);
                 if (child.leaf()) {
                     count_leaf();
-                    const bool stop = visit_(child);
-                    require_whole(first + k * h.block_pages);
-                    if (stop) return true;
+                    if (visit_(child)) return true;
                 } else if (children(child, depth + 1)) {
                     return true;
                 }
@@ -106,21 +97,6 @@ class LeafScan {
         return false;
     }
 
-    // The run's blocks in the mapped file, or nothing when they lie past what was mapped.
-    const char* in_view(uint32_t first, uint32_t blocks) const {
-        if (!view_) return nullptr;
-        const uint64_t begin = uint64_t{first} * kPageSize;
-        const uint64_t end = begin + uint64_t{blocks} * file_.header().block_bytes;
-        return end <= view_->size() ? view_->data() + begin : nullptr;
-    }
-
-    // Another program cut the file short under the mapping: what was read there is zeros,
-    // as a read past the end of the file.
-    void require_whole(uint32_t page) {
-        if (view_ && view_->cut())
-            file_.corrupt("Page " + std::to_string(page) + " lies past the end of the file.");
-    }
-
     MdxFile& file_;
     size_t slot_;
     const std::function<bool(const NodeView&)>& visit_;
@@ -128,7 +104,6 @@ class LeafScan {
     std::vector<uint32_t>* pages_;
     uint32_t leaves_ = 0;
     std::vector<std::unique_ptr<char[]>> buffers_;
-    std::optional<MappedView> view_;
 };
 
 }  // namespace

@@ -1,9 +1,11 @@
-// Whole-table reads: the records a cursor would show, in the same order, read through
-// mappings of the files; a file another program cuts short meanwhile ends the pass cleanly.
+// Whole-table reads: the records a cursor would show, in the same order, read in large reads;
+// a file another program cut short since the table was opened ends the pass cleanly.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "engine/byte_order.h"
 #include "engine/engine_error.h"
@@ -93,30 +95,36 @@ TEST(ScanTag, ATableFileCutShortMeanwhileEndsWithTheRecordsLeft) {
     const std::string dbf = testing::read_file(path);
     const size_t header = get_u16(dbf, 8), length = get_u16(dbf, 10);
     Table table = Table::open(path);
+    // Another program keeps only the first ten records, and half of the eleventh.
+    cut_file(path, static_cast<off_t>(header + 10 * length + length / 2));
     std::vector<uint32_t> recnos;
     table.scan_tag(*table.find_tag("ZNAK"), [&](uint32_t recno, const Record& record) {
-        // Another program keeps only the first ten records.
-        if (recnos.empty()) cut_file(path, static_cast<off_t>(header + 10 * length));
         recnos.push_back(recno);
         EXPECT_EQ(record.bytes()[0], ' ');
         return true;
     });
-    ASSERT_FALSE(recnos.empty());
-    EXPECT_LT(recnos.size(), 12u);
-    for (size_t i = 1; i < recnos.size(); ++i) EXPECT_LE(recnos[i], 10u);
+    std::vector<std::string> left;
+    for (uint32_t recno : recnos) left.push_back(table.read(recno).get(0).value_or(""));
+    EXPECT_TRUE(std::is_sorted(left.begin(), left.end()));
+    std::sort(recnos.begin(), recnos.end());
+    EXPECT_EQ(recnos, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+
+    std::vector<uint32_t> in_record_order;
+    table.scan_records([&](uint32_t recno, const Record&) {
+        in_record_order.push_back(recno);
+        return true;
+    });
+    EXPECT_EQ(in_record_order, recnos);
 }
 
 TEST(ScanTag, AnIndexCutShortMeanwhileIsReportedAsDamage) {
     ScratchFolder dir;
     const auto path = testing::make_station_table(dir, numbered(3000));
     Table table = Table::open(path);
-    bool cut = false;
+    cut_file(dir / "stacje/SP.MDX", 4096);
     EXPECT_EQ(testing::code_of([&] {
-                  table.scan_tag(*table.find_tag("ZNAK"), [&](uint32_t, const Record&) {
-                      if (!cut) cut_file(dir / "stacje/SP.MDX", 4096);
-                      cut = true;
-                      return true;
-                  });
+                  table.scan_tag(*table.find_tag("ZNAK"),
+                                 [&](uint32_t, const Record&) { return true; });
               }),
               ErrorCode::IndexCorrupt);
 }
