@@ -1,11 +1,12 @@
 // Time from process start to the first frame on screen, and the memory the running program
 // holds, for the real program on the real window system.
 //
-//   first_frame FOLDER [RUNS]
+//   first_frame (FOLDER | --count N) [RUNS]
 //
-// FOLDER holds stacje/sp.dbf. Each run forks, takes the clock, and execs this program again as
-// the program proper (the whole start-up: loading, SDL, fonts, the design, the table), which
-// stops as soon as its first frame has been presented. Needs a display (Xvfb will do) or
+// FOLDER holds stacje/sp.dbf; --count N takes the sample table of N stations kept in the build
+// folder's bench-data/ (made on first use). Each run forks, takes the clock, and execs this program
+// again as the program proper (the whole start-up: loading, SDL, fonts, the design, the table),
+// which stops as soon as its first frame has been presented. Needs a display (Xvfb will do) or
 // SDL_VIDEODRIVER=dummy.
 
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "bench/bench_tables.h"
 #include "platform/sdl_backend.h"
 
 namespace {
@@ -64,10 +66,16 @@ int run_child(long long started_ns) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--child") return run_child(std::atoll(argv[2]));
     if (argc < 2) {
-        std::fprintf(stderr, "usage: first_frame FOLDER [RUNS]\n");
+        std::fprintf(stderr, "usage: first_frame (FOLDER | --count N) [RUNS]\n");
         return 2;
     }
-    int runs = argc > 2 ? std::atoi(argv[2]) : 10;
+    std::string folder = argv[1];
+    int next = 2;
+    if (folder == "--count" && argc > 2) {
+        folder = bench::cached_sample_table(std::stoull(argv[2])).parent_path().parent_path();
+        next = 3;
+    }
+    int runs = argc > next ? std::atoi(argv[next]) : 10;
     std::vector<double> times;
     long rss = 0, hwm = 0;
     for (int i = 0; i < runs; ++i) {
@@ -76,7 +84,7 @@ int main(int argc, char** argv) {
         long long started = monotonic_ns();
         pid_t child = fork();
         if (child == 0) {
-            if (chdir(argv[1]) != 0) _exit(3);
+            if (chdir(folder.c_str()) != 0) _exit(3);
             dup2(pipe_fds[1], STDOUT_FILENO);
             std::string stamp = std::to_string(started);
             execl("/proc/self/exe", argv[0], "--child", stamp.c_str(), nullptr);
