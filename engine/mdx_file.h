@@ -59,8 +59,11 @@ class MdxFile {
     // the change counter or another field of the tag header's first bytes differ on disk.
     // One small read; writers bump the change counter on every change, so this notices them.
     bool tag_changed_on_disk(size_t slot) const;
-    // Walks the free list; returns what is wrong with it (a block on it that is in use or
-    // not free, a loop, a page outside the file), or nullopt when it is sound.
+    // Walks the start of the free list (the blocks next to be taken, up to
+    // kFreeBlocksCheckedAtOpen); returns what is wrong with it (a block on it that is in use or
+    // not free, a loop, a page outside the file), or nullopt when it is sound. The rest of the
+    // list is checked block by block as blocks are taken.
+    static constexpr uint32_t kFreeBlocksCheckedAtOpen = 256;
     std::optional<std::string> free_list_problem();
     // The damage found in this file, if any: an index found damaged is not written to until it
     // is rebuilt (a rebuilt index is a new file).
@@ -124,8 +127,6 @@ class MdxFile {
     // The same in parts: a page outside the file or a tag's own; a block (as read) not zero.
     std::optional<std::string> outside_or_owned(uint32_t page) const;
     std::optional<std::string> not_free(uint32_t page, std::string_view block) const;
-    // free_list_problem() reading every block with pread.
-    std::optional<std::string> free_list_problem_read();
 
     std::filesystem::path path_;
     File file_;
