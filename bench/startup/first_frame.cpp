@@ -9,6 +9,7 @@
 // which stops as soon as its first frame has been presented. Needs a display (Xvfb will do) or
 // SDL_VIDEODRIVER=dummy.
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,7 +48,12 @@ class FirstFrameBackend : public platform::SdlBackend {
     void present(platform::WindowId window, const gfx::PixelView& frame) override {
         SdlBackend::present(window, frame);
         double ms = (monotonic_ns() - started_ns_) / 1e6;
-        std::printf("%.1f %ld %ld\n", ms, status_kib("VmRSS:"), status_kib("VmHWM:"));
+        // The processor time the start took, which a busy machine does not inflate.
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const double cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        std::printf("%.1f %ld %ld %.1f\n", ms, status_kib("VmRSS:"), status_kib("VmHWM:"), cpu_ms);
         std::fflush(stdout);
         std::_Exit(0);
     }
@@ -76,7 +82,7 @@ int main(int argc, char** argv) {
         next = 3;
     }
     int runs = argc > next ? std::atoi(argv[next]) : 10;
-    std::vector<double> times;
+    std::vector<double> times, cpu_times;
     long rss = 0, hwm = 0;
     for (int i = 0; i < runs; ++i) {
         int pipe_fds[2];
@@ -96,17 +102,21 @@ int main(int argc, char** argv) {
         close(pipe_fds[0]);
         int status = 0;
         waitpid(child, &status, 0);
-        double ms = 0;
-        if (got <= 0 || std::sscanf(buffer, "%lf %ld %ld", &ms, &rss, &hwm) != 3) {
+        double ms = 0, cpu_ms = 0;
+        if (got <= 0 || std::sscanf(buffer, "%lf %ld %ld %lf", &ms, &rss, &hwm, &cpu_ms) != 4) {
             std::fprintf(stderr, "run %d: no frame (exit status %d)\n", i, status);
             return 1;
         }
         times.push_back(ms);
+        cpu_times.push_back(cpu_ms);
     }
     std::sort(times.begin(), times.end());
     std::printf(
         "first frame after start: median %.1f ms, fastest %.1f ms, slowest %.1f ms (%d runs)\n",
         times[times.size() / 2], times.front(), times.back(), runs);
+    std::sort(cpu_times.begin(), cpu_times.end());
+    std::printf("processor time to the first frame: median %.1f ms\n",
+                cpu_times[cpu_times.size() / 2]);
     std::printf("resident at the first frame: %ld KiB (peak %ld KiB)\n", rss, hwm);
     return 0;
 }

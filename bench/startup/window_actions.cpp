@@ -11,9 +11,11 @@
 // callsign typed into the search box and Enter, once for a station the table holds and once for
 // one it does not, ROUNDS times (default 15). Each action is timed from the moment its first
 // event is handed to the program to the moment the changed frame has been presented. Needs a
-// display (Xvfb will do).
+// display (Xvfb will do). With WINDOW_ACTIONS_PNG=FILE set, the first frame is saved there,
+// and the last frame of an action that changed nothing beside it, to see what went wrong.
 
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +37,14 @@
 namespace {
 
 using platform::Event;
+
+// Processor time of the program's thread: the work an action took, which a busy machine does
+// not inflate (the wall clock counts the waits for a processor too).
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 long status_kib(const char* key) {
     std::ifstream status("/proc/self/status");
@@ -88,6 +98,7 @@ class ProbeBackend : public platform::SdlBackend {
             release_at_ = now + std::chrono::milliseconds(500);  // the window settles first
         } else if (timing_ && changed) {
             times_[name_].push_back(std::chrono::duration<double, std::milli>(now - t0_).count());
+            cpu_[name_].push_back(thread_cpu_ms() - cpu0_);
             timing_ = false;
             release_at_ = now + kSettle;
         }
@@ -115,6 +126,7 @@ class ProbeBackend : public platform::SdlBackend {
                 if (!name_.empty()) {
                     timing_ = true;
                     t0_ = now;
+                    cpu0_ = thread_cpu_ms();
                     give_up_ = now + std::chrono::seconds(2);
                 }
             }
@@ -188,11 +200,14 @@ class ProbeBackend : public platform::SdlBackend {
     [[noreturn]] void finish() {
         for (auto& [name, times] : times_) {
             std::sort(times.begin(), times.end());
-            std::printf("%s|%zu|%.2f|%.2f|%.2f|%d\n", name.c_str(), times.size(),
-                        times[times.size() / 2], times.front(), times.back(), no_change_[name]);
+            auto& cpu = cpu_[name];
+            std::sort(cpu.begin(), cpu.end());
+            std::printf("%s|%zu|%.2f|%.2f|%.2f|%.2f|%d\n", name.c_str(), times.size(),
+                        times[times.size() / 2], times.front(), times.back(), cpu[cpu.size() / 2],
+                        no_change_[name]);
         }
         for (auto& [name, count] : no_change_)
-            if (!times_.count(name)) std::printf("%s|0|0|0|0|%d\n", name.c_str(), count);
+            if (!times_.count(name)) std::printf("%s|0|0|0|0|0|%d\n", name.c_str(), count);
         std::printf("memory|%ld|%ld\n", status_kib("VmRSS:"), status_kib("VmHWM:"));
         std::fflush(stdout);
         std::_Exit(0);
@@ -212,6 +227,8 @@ class ProbeBackend : public platform::SdlBackend {
     platform::TimePoint release_at_{}, t0_{}, give_up_{};
     std::map<std::string, std::vector<double>> times_;
     std::map<std::string, int> no_change_;
+    double cpu0_ = 0;
+    std::map<std::string, std::vector<double>> cpu_;
 };
 
 // Two callsigns the table holds (the first in callsign order and one from the middle, typed
@@ -280,8 +297,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the program showed nothing (exit status %d)\n", status);
         return 1;
     }
-    std::printf("%-28s %5s %9s %9s %9s  %s\n", "action (ms to changed frame)", "runs", "median",
-                "fastest", "slowest", "no change");
+    std::printf("%-28s %5s %9s %9s %9s %9s  %s\n", "action (ms to changed frame)", "runs", "median",
+                "fastest", "slowest", "cpu med.", "no change");
     size_t at = 0;
     while (at < output.size()) {
         const size_t end = output.find('\n', at);
@@ -297,9 +314,9 @@ int main(int argc, char** argv) {
         if (f[0] == "memory" && f.size() == 3)
             std::printf("program resident memory at the end %.1f MiB, peak %.1f MiB\n",
                         std::stol(f[1]) / 1024.0, std::stol(f[2]) / 1024.0);
-        else if (f.size() == 6)
-            std::printf("%-28s %5s %9s %9s %9s  %s\n", f[0].c_str(), f[1].c_str(), f[2].c_str(),
-                        f[3].c_str(), f[4].c_str(), f[5].c_str());
+        else if (f.size() == 7)
+            std::printf("%-28s %5s %9s %9s %9s %9s  %s\n", f[0].c_str(), f[1].c_str(), f[2].c_str(),
+                        f[3].c_str(), f[4].c_str(), f[5].c_str(), f[6].c_str());
     }
     return 0;
 }
