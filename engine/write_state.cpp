@@ -18,13 +18,17 @@ void stat_into(const File& file, int64_t& size, int64_t& changed) {
 WriteState write_state_of(detail::TableCore& table) {
     WriteState state;
     const File& dbf = table.table_file();
-    state.writer_at_work = locks::held_elsewhere(dbf.fd(), locks::kAppend);
+    // Readers hold the index byte shared; only an exclusive holder is a writer.
+    state.writer_at_work = locks::held_exclusively_elsewhere(dbf.fd(), locks::kAppend);
     stat_into(dbf, state.files[0], state.files[1]);
+    state.headers.resize(DbfHeader::kFileHeaderSize);
+    state.headers.resize(dbf.read_at(0, state.headers.data(), state.headers.size()));
     if (table.has_index()) {
         const File& mdx = table.index().file();
         state.writer_at_work =
-            state.writer_at_work || locks::held_elsewhere(mdx.fd(), locks::kIndex);
+            state.writer_at_work || locks::held_exclusively_elsewhere(mdx.fd(), locks::kIndex);
         stat_into(mdx, state.files[2], state.files[3]);
+        state.headers += table.index().stamp_on_disk().bytes;
     }
     return state;
 }

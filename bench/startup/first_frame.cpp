@@ -6,8 +6,7 @@
 // FOLDER holds stacje/sp.dbf; --count N takes the sample table of N stations kept in the build
 // folder's bench-data/ (made on first use). Each run forks, takes the clock, and execs this program
 // again as the program proper (the whole start-up: loading, SDL, fonts, the design, the table),
-// which stops as soon as its first frame has been presented. Needs a display (Xvfb will do) or
-// SDL_VIDEODRIVER=dummy.
+// which stops as soon as its first frame has been presented. Needs a display (Xvfb will do).
 
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -1,11 +1,9 @@
-// Whole-table reads: the records a cursor would show, in the same order, read in large reads;
-// a file another program cut short since the table was opened ends the pass cleanly.
+// Whole-table reads: the records a cursor would show, in the same order, read through
+// mappings of the files; a file another program cuts short meanwhile ends the pass cleanly.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 #include "engine/byte_order.h"
 #include "engine/engine_error.h"
@@ -89,42 +87,61 @@ void cut_file(const std::filesystem::path& file, off_t size) {
     ::close(fd);
 }
 
-TEST(ScanTag, ATableFileCutShortMeanwhileEndsWithTheRecordsLeft) {
+TEST(ScanTag, ATableFileCutShortMeanwhileHandsOutOnlyRecordsItHolds) {
     ScratchFolder dir;
-    const auto path = testing::make_station_table(dir, numbered(400));
+    const auto names = numbered(8000);
+    const auto path = testing::make_station_table(dir, names);
     const std::string dbf = testing::read_file(path);
     const size_t header = get_u16(dbf, 8), length = get_u16(dbf, 10);
     Table table = Table::open(path);
-    // Another program keeps only the first ten records, and half of the eleventh.
-    cut_file(path, static_cast<off_t>(header + 10 * length + length / 2));
-    std::vector<uint32_t> recnos;
+    size_t visits = 0;
+    // The scan reads in parts: what it read before the cut is whole, what it reads after is
+    // what the file holds then.
     table.scan_tag(*table.find_tag("ZNAK"), [&](uint32_t recno, const Record& record) {
-        recnos.push_back(recno);
-        EXPECT_EQ(record.bytes()[0], ' ');
+        // Another program keeps only the first ten records.
+        if (visits++ == 0) cut_file(path, static_cast<off_t>(header + 10 * length));
+        EXPECT_EQ(record.get(0), names[recno - 1]) << recno;
         return true;
     });
-    std::vector<std::string> left;
-    for (uint32_t recno : recnos) left.push_back(table.read(recno).get(0).value_or(""));
-    EXPECT_TRUE(std::is_sorted(left.begin(), left.end()));
-    std::sort(recnos.begin(), recnos.end());
-    EXPECT_EQ(recnos, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_LT(visits, names.size());
+    EXPECT_EQ(table.counted_records_missing(), 7990u);
+}
 
-    std::vector<uint32_t> in_record_order;
-    table.scan_records([&](uint32_t recno, const Record&) {
-        in_record_order.push_back(recno);
+// A file cut inside a page reads as zeros past its new end without any fault: a record cut
+// there, or lying wholly past the cut in the same page, must not go out as a record.
+TEST(ScanRecords, ATableFileCutInsideAPageHandsOutNoRecordPastTheCut) {
+    ScratchFolder dir;
+    const auto names = numbered(200);
+    const auto path = testing::make_station_table(dir, names);
+    const std::string dbf = testing::read_file(path);
+    const size_t header = get_u16(dbf, 8), length = get_u16(dbf, 10);
+    // Part-way through record 40, not on a page boundary; record 41 lies in the same page.
+    const off_t cut = static_cast<off_t>(header + 39 * length + length / 2);
+    ASSERT_NE(cut % 4096, 0);
+    ASSERT_EQ((header + 40 * length) / 4096, static_cast<size_t>(cut) / 4096);
+    Table table = Table::open(path);
+    uint32_t last = 0;
+    const uint32_t unreadable = table.scan_records([&](uint32_t recno, const Record& record) {
+        if (recno == 1) cut_file(path, cut);
+        EXPECT_EQ(record.get(0), names[recno - 1]) << recno;
+        last = recno;
         return true;
     });
-    EXPECT_EQ(in_record_order, recnos);
+    EXPECT_EQ(last, 39u);
+    EXPECT_EQ(unreadable, 161u);
 }
 
 TEST(ScanTag, AnIndexCutShortMeanwhileIsReportedAsDamage) {
     ScratchFolder dir;
     const auto path = testing::make_station_table(dir, numbered(3000));
     Table table = Table::open(path);
-    cut_file(dir / "stacje/SP.MDX", 4096);
+    bool cut = false;
     EXPECT_EQ(testing::code_of([&] {
-                  table.scan_tag(*table.find_tag("ZNAK"),
-                                 [&](uint32_t, const Record&) { return true; });
+                  table.scan_tag(*table.find_tag("ZNAK"), [&](uint32_t, const Record&) {
+                      if (!cut) cut_file(dir / "stacje/SP.MDX", 4096);
+                      cut = true;
+                      return true;
+                  });
               }),
               ErrorCode::IndexCorrupt);
 }
