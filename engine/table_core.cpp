@@ -263,7 +263,8 @@ void TableCore::end_read_scope() {
 void TableCore::renew_read_guard() {
     if (!mdx_ || batch_ || !guard_.held()) return;
     guard_.release();
-    guard_.acquire(*mdx_);
+    // Read beside a batch once; when that failed, wait for the lock itself.
+    guard_.acquire(*mdx_, true);
     mdx_->set_reads_judged(guard_.shield() == ReadShield::Locked);
     checked_in_scope_ = 0;
     if (mdx_->changed_on_disk()) reload_index();

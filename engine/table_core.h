@@ -93,6 +93,9 @@ class TableCore {
     // Lets the writers that waited in, then takes the read guard again and drops what is
     // cached when the index changed (before a read is tried again).
     void renew_read_guard();
+    // In a batch, between two records: when a reader waits for the index lock, lets it have
+    // the lock for one read, then takes it back (reading the index headers again).
+    void let_waiting_readers_in();
     // Runs `read` (which must start afresh each time) so that it never acts on another
     // program's change half made: inside a read scope, and again when the index changed while
     // it read or when it met damage that was not judged under the lock. Damage met under the

@@ -16,8 +16,9 @@ namespace engine::detail {
 
 namespace {
 
-// Leaves read under one hold of the read guard (some thousands of entries).
-constexpr uint32_t kLeavesPerPart = 64;
+// Leaves read under one hold of the read guard (some ten thousand entries, a few
+// milliseconds).
+constexpr uint32_t kLeavesPerPart = 256;
 
 // Entries whose records are read at once: in tag order the records lie all over the file, so
 // they are read in record order (nearby ones with one read), then handed out in tag order.

@@ -15,6 +15,7 @@
 #include <set>
 #include <thread>
 
+#include "engine/byte_order.h"
 #include "engine/engine_error.h"
 #include "engine/io_faults.h"
 #include "engine/read_guard.h"
@@ -288,6 +289,33 @@ TEST(ReaderBesideSilentHolder, AProgramHoldingBothFilesLockedDoesNotStopReads) {
     EXPECT_EQ(during.found, before.found);
     EXPECT_EQ(during.walked, before.walked);
     EXPECT_EQ(during.scanned, before.scanned);
+}
+
+// Damage met under the lock makes the handle refuse writes, but only until it looks again: a
+// refresh judges anew, so that no verdict outlives the state it was given on.
+TEST(DamageVerdict, IsJudgedAgainAfterARefresh) {
+    ScratchFolder dir;
+    const fs::path path = testing::make_station_table(dir, numbered("SP", kStations));
+    const fs::path mdx = dir / "stacje/SP.MDX";
+    const std::string sound = testing::read_file(mdx);
+    Table mine = Table::open(path);
+    const TagHandle tag = *mine.find_tag("ZNAK");
+    ASSERT_FALSE(mine.read_only());
+    {
+        // The root's first child pointed past the end of the file.
+        std::string bytes = sound;
+        const uint32_t root = get_u32(bytes, get_u32(bytes, 544) * 512);
+        put_u32(bytes, size_t{root} * 512 + 8, 0x00FFFFFE);
+        testing::write_file(mdx, bytes);
+    }
+    EXPECT_EQ(testing::code_of([&] { mine.locate_case_insensitive(tag, 0, "SP0001"); }),
+              ErrorCode::IndexCorrupt);
+    EXPECT_TRUE(mine.read_only());
+    testing::write_file(mdx, sound);
+    mine.refresh();
+    EXPECT_FALSE(mine.read_only()) << mine.read_only_reason().value_or("");
+    ASSERT_TRUE(mine.locate_case_insensitive(tag, 0, "SP0001"));
+    mine.append(testing::station(mine, "SQ0001"));
 }
 
 // check() reads without locks and trusts a pass only when nobody wrote during it. A writer
