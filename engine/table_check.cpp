@@ -25,18 +25,26 @@ using Kind = Finding::Kind;
 // millions), with a closing count of those left out.
 class Findings {
   public:
-    void add(Kind kind, std::string text) {
-        if (++counts_[kind] <= kPerKind) list_.push_back({kind, std::move(text)});
+    void add(Kind kind, std::string text) { add(kind, std::move(text), reindex_mends(kind)); }
+    void add(Kind kind, std::string text, bool mends) {
+        if (++counts_[kind] <= kPerKind) list_.push_back({kind, std::move(text), mends});
     }
     std::vector<Finding> take() {
         for (auto [kind, count] : counts_)
             if (count > kPerKind)
-                list_.push_back({kind, "... and " + std::to_string(count - kPerKind) +
-                                           " more findings of this kind."});
+                list_.push_back(
+                    {kind,
+                     "... and " + std::to_string(count - kPerKind) + " more findings of this kind.",
+                     reindex_mends(kind)});
         return std::move(list_);
     }
 
   private:
+    // What a rebuild mends, by kind; the exceptions say so where they are found.
+    static bool reindex_mends(Kind kind) {
+        return kind != Kind::RecordFlag && kind != Kind::DuplicateKey && kind != Kind::DeletedKey;
+    }
+
     static constexpr size_t kPerKind = 100;
     std::vector<Finding> list_;
     std::map<Kind, size_t> counts_;
@@ -269,9 +277,10 @@ std::vector<Finding> check_files(detail::TableCore* table) {
                     "): an append was cut short; reindex counts them in.");
     if (auto hole = table->first_hole_in_records()) {
         // Records there read as zeros: comparing them would only repeat the one fault.
-        out.add(Kind::FileSize, "The table file has holes: bytes from offset " +
-                                    std::to_string(*hole) +
-                                    " on were never written; records were not compared.");
+        out.add(Kind::FileSize,
+                "The table file has holes: bytes from offset " + std::to_string(*hole) +
+                    " on were never written; records were not compared.",
+                false);
         return out.take();
     }
     if (table->record_count() > kMaxRecordsAtOnce)
@@ -280,13 +289,18 @@ std::vector<Finding> check_files(detail::TableCore* table) {
                                   std::to_string(kMaxRecordsAtOnce) + ".",
                               table->context()});
     if (header.incomplete_transaction)
-        out.add(Kind::HeaderFlag, "The table is marked with an unfinished transaction.");
+        out.add(Kind::HeaderFlag, "The table is marked with an unfinished transaction.", false);
     if (header.has_production_index && !table->index_path())
         out.add(Kind::HeaderFlag,
                 "The table names a production index, but there is no index file.");
     if (!header.has_production_index && detail::find_production_index(table->path()))
         out.add(Kind::HeaderFlag,
-                "An index file lies beside the table, but the table does not name it.");
+                "An index file lies beside the table, but the table does not name it "
+                "(another program saved the table and cleared the index flag).");
+    if (header.language_driver == 0)
+        out.add(Kind::CodePage,
+                "The table declares no code page (header byte 29 is 0): read as Windows-1250 "
+                "here, but other programs may guess another.");
 
     const uint32_t count = table->record_count();
     std::vector<bool> deleted(size_t{count} + 1, false);
@@ -312,8 +326,10 @@ std::vector<Finding> check_files(detail::TableCore* table) {
     }
     for (const auto& tag : index.tags())
         if (!table->find_tag(tag.entry.name))
-            out.add(Kind::Structure, "Tag " + tag.entry.name + " (key " + tag.header.expression +
-                                         ") cannot be checked by this engine.");
+            out.add(Kind::Structure,
+                    "Tag " + tag.entry.name + " (key " + tag.header.expression +
+                        ") cannot be checked by this engine.",
+                    false);
     for (const TagHandle& tag : table->tags()) {
         const TagIndexOf seen = TreeCheck(index, tag, count, use, out).run();
         check_records_against_tag(*table, tag, seen, deleted, out);
