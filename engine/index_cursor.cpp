@@ -1,5 +1,6 @@
 #include "engine/index_cursor.h"
 
+#include "engine/engine_error.h"
 #include "engine/key_compare.h"
 #include "engine/mdx_tag.h"
 #include "engine/table_core.h"
@@ -44,7 +45,42 @@ bool has_tag(detail::TableCore& table, const TagHandle& tag) {
 }
 }  // namespace
 
+// Every move is one read: under the table's read guard, and tried again when it met damage
+// that was not judged under the lock (another program's change half made).
+template <class Move>
+bool IndexCursor::guarded(Move move) {
+    const detail::TableCore::ScopedRead scope(*table_);
+    constexpr int kAttempts = 20;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return move();
+        } catch (const EDBEngineError& error) {
+            if (table_->reads_judged() || error.code() != ErrorCode::IndexCorrupt ||
+                attempt == kAttempts)
+                throw;
+        }
+        table_->renew_read_guard();
+        state_.reset();  // found again by the entry
+    }
+}
+
 bool IndexCursor::first() {
+    return guarded([&] { return first_unguarded(); });
+}
+bool IndexCursor::last() {
+    return guarded([&] { return last_unguarded(); });
+}
+bool IndexCursor::seek(const Entry& target) {
+    return guarded([&] { return seek_unguarded(target); });
+}
+bool IndexCursor::next() {
+    return guarded([&] { return move(Direction::Forward); });
+}
+bool IndexCursor::prior() {
+    return guarded([&] { return move(Direction::Backward); });
+}
+
+bool IndexCursor::first_unguarded() {
     if (!has_tag(*table_, tag_)) return false;
     table_->revalidate(tag_);
     State s{mdx::TreeWalker(table_->index(), tag_.slot), table_->generation()};
@@ -54,7 +90,7 @@ bool IndexCursor::first() {
     return true;
 }
 
-bool IndexCursor::last() {
+bool IndexCursor::last_unguarded() {
     if (!has_tag(*table_, tag_)) return false;
     table_->revalidate(tag_);
     State s{mdx::TreeWalker(table_->index(), tag_.slot), table_->generation()};
@@ -64,7 +100,7 @@ bool IndexCursor::last() {
     return true;
 }
 
-bool IndexCursor::seek(const Entry& target) {
+bool IndexCursor::seek_unguarded(const Entry& target) {
     if (!has_tag(*table_, tag_)) return false;
     table_->revalidate(tag_);
     State s{mdx::TreeWalker(table_->index(), tag_.slot), table_->generation()};
@@ -73,25 +109,19 @@ bool IndexCursor::seek(const Entry& target) {
         state_ = std::make_unique<State>(std::move(s));
         return true;
     }
-    return last();
-}
-
-bool IndexCursor::next() {
-    return move(Direction::Forward);
-}
-bool IndexCursor::prior() {
-    return move(Direction::Backward);
+    return last_unguarded();
 }
 
 bool IndexCursor::move(Direction direction) {
-    if (!current_ || !state_ || !has_tag(*table_, tag_)) return false;
+    if (!current_ || !has_tag(*table_, tag_)) return false;
     // Others may have changed the index since the last move: then the path is stale.
     table_->revalidate(tag_);
     const bool forward = direction == Direction::Forward;
-    if (state_->generation != table_->generation()) {
-        // The index changed: find our entry again (or where it was) instead of trusting the
-        // path.
-        *state_ = State{mdx::TreeWalker(table_->index(), tag_.slot), table_->generation()};
+    if (!state_ || state_->generation != table_->generation()) {
+        // The index changed (or a move failed part-way): find our entry again, or where it
+        // was, instead of trusting the path.
+        state_ = std::make_unique<State>(
+            State{mdx::TreeWalker(table_->index(), tag_.slot), table_->generation()});
         mdx::TreeWalker& walker = state_->walker;
         const bool found = walker.seek(current_->key_bytes, current_->recno);
         bool moved = false;

@@ -51,6 +51,11 @@ class IndexCursor {
     enum class Direction { Forward, Backward };
 
     bool skip_dead(State& state, Direction direction);
+    template <class Move>
+    bool guarded(Move move);
+    bool first_unguarded();
+    bool last_unguarded();
+    bool seek_unguarded(const Entry& target);
     bool move(Direction direction);
     // Puts the walker back on the current entry (after a move that found nothing).
     void stand_on_current();

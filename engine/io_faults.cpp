@@ -11,7 +11,16 @@ long made = 0;
 std::optional<long> failing;  // counts down to the write that fails
 bool recording = false;
 std::vector<std::string> journal;
+std::function<void(std::string_view)> pause_hook;
 }  // namespace
+
+void set_pause_hook(std::function<void(std::string_view where)> hook) {
+    pause_hook = std::move(hook);
+}
+
+void pause_point(std::string_view where) {
+    if (pause_hook) pause_hook(where);
+}
 
 void set_write_budget(std::optional<long> steps) {
     budget = steps;
@@ -37,6 +46,7 @@ std::vector<std::string> stop_recording() {
 }
 
 int before_write(const std::filesystem::path& file) {
+    pause_point("write");
     if (budget) {
         if (*budget <= 0) throw SimulatedCrash();
         --*budget;

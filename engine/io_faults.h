@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::io_faults {
@@ -30,6 +32,15 @@ void set_failing_write(std::optional<long> step);
 // file's name without its folder), so tests can see the order in which data reaches the disk.
 void start_recording();
 std::vector<std::string> stop_recording();
+
+// Pause points, to stop the engine part-way and let another process act meanwhile: `hook` is
+// called at each point the engine passes, with its name ("write" before every file write and
+// truncation; "check opened" and "check pass" when check has opened the files, and when it
+// has taken their state and is about to judge them;
+// "read waits for the lock" and "check waits for writers" before a reader pauses for a writer).
+// nullptr removes it.
+void set_pause_hook(std::function<void(std::string_view where)> hook);
+void pause_point(std::string_view where);
 
 // Engine-internal: called before each write (and truncation) and each sync of a file.
 // before_write returns the error number the write is to fail with, or 0.

@@ -47,16 +47,35 @@ bool try_lock(int fd, uint64_t offset, uint64_t length, Patience patience) {
     return false;
 }
 
+bool try_lock_shared_once(int fd, uint64_t offset, uint64_t length) {
+    if (set_lock(fd, F_RDLCK, offset, length) == 0) return true;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+        throw EDBEngineError(ErrorCode::LockFailed,
+                             std::string("Cannot lock: ") + std::strerror(errno) + ".", {});
+    return false;
+}
+
 void unlock(int fd, uint64_t offset, uint64_t length) {
     set_lock(fd, F_UNLCK, offset, length);
 }
 
-bool held_elsewhere(int fd, uint64_t offset) {
-    struct flock lock = byte_range(F_WRLCK, offset, 1);
+namespace {
+bool conflicting_lock(int fd, uint64_t offset, short probe) {
+    struct flock lock = byte_range(probe, offset, 1);
     if (::fcntl(fd, F_OFD_GETLK, &lock) != 0)
         throw EDBEngineError(ErrorCode::LockFailed,
                              std::string("Cannot test a lock: ") + std::strerror(errno) + ".", {});
     return lock.l_type != F_UNLCK;
+}
+}  // namespace
+
+bool held_elsewhere(int fd, uint64_t offset) {
+    // An exclusive probe conflicts with every lock, a shared one only with exclusive locks.
+    return conflicting_lock(fd, offset, F_WRLCK);
+}
+
+bool held_exclusively_elsewhere(int fd, uint64_t offset) {
+    return conflicting_lock(fd, offset, F_RDLCK);
 }
 
 bool whole_file_held_elsewhere(int fd) {
@@ -90,6 +109,14 @@ ByteLock& ByteLock::operator=(ByteLock&& other) noexcept {
 bool ByteLock::acquire(int fd, uint64_t offset, Patience patience) {
     release();
     if (!try_lock(fd, offset, 1, patience)) return false;
+    fd_ = fd;
+    offset_ = offset;
+    return true;
+}
+
+bool ByteLock::acquire_shared(int fd, uint64_t offset) {
+    release();
+    if (!try_lock_shared_once(fd, offset, 1)) return false;
     fd_ = fd;
     offset_ = offset;
     return true;

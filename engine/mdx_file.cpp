@@ -18,6 +18,10 @@ constexpr size_t kCachedBlocks = 256;
 constexpr uint64_t kAllocationSlack = 64;
 // Free blocks written at once when many are freed side by side.
 constexpr size_t kFreeRunBytes = 1 << 20;
+// The header bytes a stamp holds: the file header's counts and free list; each tag header's
+// root, page count, key shape and change counter.
+constexpr size_t kStampedFileHeader = 48;
+constexpr size_t kStampedTagHeader = 24;
 
 [[noreturn]] void header_corrupt(const std::filesystem::path& path, const std::string& reason) {
     throw EDBEngineError(ErrorCode::HeaderCorrupt, {reason, file_context(path)});
@@ -31,6 +35,9 @@ MdxFile::MdxFile(const std::filesystem::path& path, File file)
 
 void MdxFile::read_headers() {
     cache_.clear();
+    // The file's size and time before its bytes: a write between the two shows at the next
+    // comparison.
+    const struct stat status = file_.status();
     std::string image(kHeaderBytes, '\0');
     if (file_.read_at(0, image.data(), image.size()) != image.size())
         header_corrupt(path_, "Index file is too short for its header.");
@@ -56,10 +63,14 @@ void MdxFile::read_headers() {
                         tag.header.max_keys};
         tags.push_back(std::move(tag));
     }
+    stamp_.bytes = image.substr(0, kStampedFileHeader);
+    for (const Tag& tag : tags) stamp_.bytes += tag.header_image.substr(0, kStampedTagHeader);
+    stamp_.size = status.st_size;
+    stamp_.changed = int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
     header_image_ = std::move(image);
     header_ = header;
     tags_ = std::move(tags);
-    file_pages_ = (file_.size() + kPageSize - 1) / kPageSize;
+    file_pages_ = (uint64_t(status.st_size) + kPageSize - 1) / kPageSize;
 }
 
 uint32_t MdxFile::block_limit() const {
@@ -105,15 +116,21 @@ void MdxFile::reload() {
     read_headers();
 }
 
-bool MdxFile::tag_changed_on_disk(size_t slot) const {
-    // Root, pages, key shape and the change counter: the bytes that change with the tree.
-    constexpr size_t kWatched = 24;
-    const Tag& tag = tags_.at(slot);
-    char now[kWatched];
-    if (file_.read_at(uint64_t{tag.entry.header_page} * kPageSize, now, kWatched) != kWatched)
-        return true;
-    return std::string_view(now, kWatched) !=
-           std::string_view(tag.header_image).substr(0, kWatched);
+DiskStamp MdxFile::stamp_on_disk() const {
+    DiskStamp stamp;
+    const struct stat status = file_.status();
+    stamp.size = status.st_size;
+    stamp.changed = int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
+    stamp.bytes.resize(kStampedFileHeader + tags_.size() * kStampedTagHeader);
+    char* out = stamp.bytes.data();
+    // Bytes a file cut short no longer has read as zeros: the stamp differs all the same.
+    file_.read_at(0, out, kStampedFileHeader);
+    out += kStampedFileHeader;
+    for (const Tag& tag : tags_) {
+        file_.read_at(uint64_t{tag.entry.header_page} * kPageSize, out, kStampedTagHeader);
+        out += kStampedTagHeader;
+    }
+    return stamp;
 }
 
 std::optional<std::string> MdxFile::not_free(uint32_t page) {
@@ -311,15 +328,14 @@ void MdxFile::write_tag_header(size_t slot) {
 
 void MdxFile::announce_change() {
     for (size_t slot = 0; slot < tags_.size(); ++slot) {
-        tags_[slot].header.change_counter =
-            static_cast<uint8_t>(tags_[slot].header.change_counter + 1);
+        bump_change_counter(tags_[slot].header);
         write_tag_header(slot);
     }
     sync();
 }
 
 void MdxFile::corrupt(const std::string& reason) {
-    if (!damage_) damage_ = reason;
+    if (!damage_ && reads_judged_) damage_ = reason;
     throw EDBEngineError(ErrorCode::IndexCorrupt, {reason, file_context(path_)});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -27,6 +28,19 @@ struct NodeRef {
     NodeView view;
 };
 
+// What tells whether an index file changed on disk since it was read: the file header's first
+// bytes (page count, free list), the first bytes of every tag header (root, key shape, change
+// counter) and the file's size and time of last change. The change counter alone is one byte
+// and comes round again after 256 changes; a write that neither allocates nor frees a block
+// changes no other header byte, but it does change the file's time (and 256 synced writes do
+// not fit in one tick of the clock).
+struct DiskStamp {
+    std::string bytes;
+    int64_t size = 0;
+    int64_t changed = 0;  // nanoseconds
+    bool operator==(const DiskStamp&) const = default;
+};
+
 // An open production index file: its header, tag table and tag headers, a bounded cache of
 // node blocks, and block allocation with the free list. Changing the tree is MdxTree's job; this
 // class only reads and writes whole blocks and header fields.
@@ -43,6 +57,7 @@ class MdxFile {
     const std::vector<Tag>& tags() const { return tags_; }
     Tag& tag(size_t slot) { return tags_.at(slot); }
     File& file() { return file_; }
+    const File& file() const { return file_; }
 
     // The node at `page` of tag `slot`, checked: a page outside the file, not on a block
     // boundary, or holding more keys than fit is an IndexCorrupt error.
@@ -55,16 +70,26 @@ class MdxFile {
     // Number of blocks the file may hold; bounds every walk so damaged trees cannot loop.
     uint32_t block_limit() const;
 
-    // True when another writer changed tag `slot` since its header was read here: the root,
-    // the change counter or another field of the tag header's first bytes differ on disk.
-    // One small read; writers bump the change counter on every change, so this notices them.
-    bool tag_changed_on_disk(size_t slot) const;
+    // The file's stamp as it is on disk now: one status call and a small read per header.
+    DiskStamp stamp_on_disk() const;
+    // True when the file changed on disk since its headers were read here (or since our own
+    // last change, see note_own_change).
+    bool changed_on_disk() const { return stamp_on_disk() != stamp_; }
+    // After a change of ours, made under the index lock: what is on disk now is what we hold.
+    void note_own_change() { stamp_ = stamp_on_disk(); }
     // Walks the free list; returns what is wrong with it (a block on it that is in use or
     // not free, a loop, a page outside the file), or nullopt when it is sound.
     std::optional<std::string> free_list_problem();
     // The damage found in this file, if any: an index found damaged is not written to until it
-    // is rebuilt (a rebuilt index is a new file).
+    // is rebuilt (a rebuilt index is a new file) or judged again (forget_damage).
     const std::optional<std::string>& damage() const { return damage_; }
+    // Whether what is read now may be judged: only while no writer can be half-way through a
+    // change (this handle holds the index lock, shared or exclusive). Damage met at other
+    // times is reported as an error but not noted: it may be another program's work.
+    void set_reads_judged(bool judged) { reads_judged_ = judged; }
+    bool reads_judged() const { return reads_judged_; }
+    // Drops the verdict of damage, so that the next read under the lock judges again.
+    void forget_damage() { damage_.reset(); }
 
     // Re-reads the headers and drops every cached block (the file may have changed).
     void reload();
@@ -135,6 +160,8 @@ class MdxFile {
     BlockCache cache_;
     uint64_t file_pages_ = 0;  // pages the file held when read, or has since we wrote
     std::optional<std::string> damage_;
+    DiskStamp stamp_;
+    bool reads_judged_ = false;
 };
 
 }  // namespace engine::mdx

@@ -81,6 +81,7 @@ Decoded<TagHeader> decode_tag_header(std::string_view b, size_t block_bytes) {
     h.max_keys = get_u16(b, 14);
     h.item_length = get_u16(b, 18);
     h.change_counter = static_cast<uint8_t>(b[kTagCounterOffset]);
+    h.change_rounds = get_u16(b, kTagCounterRoundsOffset);
     h.unique = (h.key_format & 0x40) != 0 || b[23] == 0x01;
     h.descending = (h.key_format & 0x08) != 0;
     h.has_filter = b[245] != 0;
@@ -109,6 +110,7 @@ void encode_tag_header_state(std::string& image, const TagHeader& header) {
     put_u32(image, kTagRootOffset, header.root);
     put_u32(image, kTagPagesOffset, header.pages);
     image[kTagCounterOffset] = static_cast<char>(header.change_counter);
+    put_u16(image, kTagCounterRoundsOffset, header.change_rounds);
     image[kTagHasKeysOffset] = header.has_keys ? 1 : 0;
 }
 

@@ -64,6 +64,10 @@ struct TagHeader {
     uint16_t max_keys = 0;
     uint16_t item_length = 0;    // pointer + key, rounded up to 4 bytes
     uint8_t change_counter = 0;  // bumped after every change, so others notice
+    // Rounds of the change counter (reserved bytes 21-22, which other programs leave alone):
+    // one byte comes round to the same value after 256 changes, and a reader of ours that
+    // compares the tag header would take the index for unchanged.
+    uint16_t change_rounds = 0;
     bool unique = false;
     bool descending = false;
     bool has_filter = false;
@@ -73,6 +77,14 @@ struct TagHeader {
 constexpr size_t kTagRootOffset = 0;
 constexpr size_t kTagPagesOffset = 4;
 constexpr size_t kTagCounterOffset = 20;
+constexpr size_t kTagCounterRoundsOffset = 21;
+
+// Adds one to the tag's change counter, and a round when it comes round to 0.
+inline void bump_change_counter(TagHeader& header) {
+    header.change_counter = static_cast<uint8_t>(header.change_counter + 1);
+    if (header.change_counter == 0)
+        header.change_rounds = static_cast<uint16_t>(header.change_rounds + 1);
+}
 constexpr size_t kTagHasKeysOffset = 246;
 constexpr size_t kTagDateOffset = 257;
 

@@ -54,7 +54,7 @@ void TreeRebuild::link() {
         file_.write_node(tag.header.root, b.root_image);
         // The header block, the root and the new blocks: the old ones are about to be freed.
         tag.header.pages = (b.blocks + 2) * block_pages;
-        tag.header.change_counter = static_cast<uint8_t>(tag.header.change_counter + 1);
+        bump_change_counter(tag.header);
         const NodeView root(b.root_image, tag.geometry);
         tag.header.has_keys = !root.leaf() || root.count() > 0;
         file_.write_tag_header(b.slot);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/interrupt.h"
+#include "engine/key_compare.h"
 #include "engine/mapped_view.h"
 #include "engine/mdx_tag.h"
 
@@ -23,12 +24,13 @@ void prefetch(const char* block, size_t bytes) {
 class LeafScan {
   public:
     LeafScan(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit,
-             std::vector<uint32_t>* pages)
+             std::vector<uint32_t>* pages, const std::string* from)
         : file_(file),
           slot_(slot),
           visit_(visit),
           geometry_(file.tags()[slot].geometry),
-          pages_(pages) {}
+          pages_(pages),
+          from_(from) {}
 
     bool run() {
         // Read in place where the file can be mapped: no copy of every leaf.
@@ -62,6 +64,10 @@ class LeafScan {
         const FileHeader& h = file_.header();
         const size_t count = parent.child_count();
         size_t i = 0;
+        // A branch's key is the greatest key below its child: children whose key is less than
+        // where the scan begins hold nothing for it.
+        if (from_)
+            while (i + 1 < count && compare_keys(parent.key(i), *from_) < 0) ++i;
         while (i < count) {
             // A run of children on consecutive blocks is read in one go.
             const uint32_t first = parent.child(i);
@@ -126,6 +132,7 @@ class LeafScan {
     const std::function<bool(const NodeView&)>& visit_;
     const NodeGeometry& geometry_;
     std::vector<uint32_t>* pages_;
+    const std::string* from_;
     uint32_t leaves_ = 0;
     std::vector<std::unique_ptr<char[]>> buffers_;
     std::optional<MappedView> view_;
@@ -134,8 +141,8 @@ class LeafScan {
 }  // namespace
 
 bool scan_leaves(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit,
-                 std::vector<uint32_t>* pages) {
-    return LeafScan(file, slot, visit, pages).run();
+                 std::vector<uint32_t>* pages, const std::string* from) {
+    return LeafScan(file, slot, visit, pages, from).run();
 }
 
 }  // namespace engine::mdx

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/mdx_file.h"
@@ -14,7 +15,9 @@ namespace engine::mdx {
 // neither thrashes the block cache nor grows memory. `visit` returns true to stop the scan;
 // scan_leaves then returns true as well. Damaged trees end in an IndexCorrupt error.
 // When `pages` is given, it gets the page of every node the scan read, the root included.
+// When `from` is given, the scan begins at the leaf that holds the first key not less than it
+// (branches whose keys are all less are passed by): a scan read in parts goes on where it was.
 bool scan_leaves(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit,
-                 std::vector<uint32_t>* pages = nullptr);
+                 std::vector<uint32_t>* pages = nullptr, const std::string* from = nullptr);
 
 }  // namespace engine::mdx

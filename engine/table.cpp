@@ -14,6 +14,10 @@ Table Table::open(const std::filesystem::path& path) {
     return Table(detail::TableCore::open(path));
 }
 
+Table Table::open_for_backup(const std::filesystem::path& path) {
+    return Table(detail::TableCore::open(path, detail::OpenMode::Backup));
+}
+
 bool Table::read_only() const {
     return core_->read_only();
 }
@@ -41,6 +45,11 @@ std::vector<TagHandle> Table::tags() const {
 uint32_t Table::record_count() const {
     return core_->record_count();
 }
+uint32_t Table::counted_records_missing() {
+    const auto records = core_->records();
+    const uint32_t counted = records.stored_count(), in_file = records.records_in_file();
+    return counted > in_file ? counted - in_file : 0;
+}
 uint32_t Table::records_past_count() {
     return core_->records_past_count();
 }
@@ -66,11 +75,11 @@ std::optional<Entry> Table::locate_case_insensitive(const TagHandle& tag, size_t
                                                     std::string_view utf8_text) {
     return core_->locate_case_insensitive(tag, field, utf8_text);
 }
-void Table::scan_tag(const TagHandle& tag, const RecordVisit& visit) {
-    core_->scan_tag(tag, visit);
+uint32_t Table::scan_tag(const TagHandle& tag, const RecordVisit& visit) {
+    return core_->scan_tag(tag, visit);
 }
-void Table::scan_records(const RecordVisit& visit) {
-    core_->scan_records(visit);
+uint32_t Table::scan_records(const RecordVisit& visit) {
+    return core_->scan_records(visit);
 }
 uint32_t Table::append(const Record& record) {
     return core_->append(record);
@@ -95,6 +104,9 @@ bool Table::holds_lock(uint32_t recno) const {
 }
 void Table::refresh() {
     core_->refresh();
+}
+std::vector<std::string> Table::take_notes() {
+    return core_->take_notes();
 }
 
 Table::ReadScope::ReadScope(Table& table) : core_(table.core_.get()) {

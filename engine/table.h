@@ -34,6 +34,10 @@ class Table {
     // Opens an existing table for reading and writing, or for reading only when the file may
     // only be read. Never creates, truncates or compacts anything.
     static Table open(const std::filesystem::path& path);
+    // Opens a table only to read its records out (a backup), read-only: an index file that
+    // cannot be read is left aside (the table then has no tags), and a record count larger
+    // than the file is taken as what the file holds (see counted_records_missing).
+    static Table open_for_backup(const std::filesystem::path& path);
 
     Table(Table&&) noexcept;
     Table& operator=(Table&&) noexcept;
@@ -60,6 +64,9 @@ class Table {
 
     // Number of records in the table (deleted ones included), as of the last refresh or write.
     uint32_t record_count() const;
+    // How many records the table file's header counts now that the file does not hold (it was
+    // cut short); 0 normally.
+    uint32_t counted_records_missing();
     // Whole records past the record count: those of an append that was cut short before it
     // counted them, or of one another program is making now (see write_state).
     uint32_t records_past_count();
@@ -94,10 +101,15 @@ class Table {
     // returning false stops the pass.
     using RecordVisit = std::function<bool(uint32_t recno, const Record& record)>;
     // The records in tag order: those a cursor stops at (live, holding the entry's key), once
-    // per entry.
-    void scan_tag(const TagHandle& tag, const RecordVisit& visit);
-    // Records 1 to the record count in record order, deleted ones included.
-    void scan_records(const RecordVisit& visit);
+    // per entry. The scan reads the index in parts, each under the read guard (writers wait
+    // for one part at most), and goes on after the last entry it handed out. Returns how many
+    // entries led to records the file no longer holds (it was cut short under the scan).
+    // A damaged index ends the scan with IndexCorrupt (IndexLocked when another program kept
+    // changing it); what was handed out until then stands.
+    uint32_t scan_tag(const TagHandle& tag, const RecordVisit& visit);
+    // Records 1 to the record count in record order, deleted ones included. Returns how many
+    // counted records the file no longer holds (it was cut short under the scan).
+    uint32_t scan_records(const RecordVisit& visit);
 
     // Adds a record at the end of the table and its keys to every tag; returns its number.
     // A key already held by a live record in a unique tag is refused (KeyViolation) before
@@ -134,6 +146,12 @@ class Table {
 
     // Drops every cached header and index page, so the next reads see what others wrote.
     void refresh();
+
+    // Before it appends, a writer indexes the counted records it finds at the end of the table
+    // without their keys (an import cut short, records another program appended without keeping
+    // the index), each whose key is free. Those whose key another record holds stay out of the
+    // index; this gives one sentence on each, found since the last call.
+    std::vector<std::string> take_notes();
 
     // Groups the reads of one operation (filling or moving a window of records, a search): the
     // files are checked for others' changes once, at the first read that uses the cache,

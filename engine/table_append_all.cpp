@@ -237,7 +237,11 @@ bool TableCore::append_merged(const RecordBatch& records, uint32_t count,
     refuse_records_past_count(count);
     if (uint64_t{count} + records.size() > locks::kMaxRecords)
         throw EDBEngineError(ErrorCode::WriteError, "The table is full.", {context()});
-    if (mdx_) complete_interrupted_append(count);
+    if (mdx_) {
+        close_to_readers();
+        complete_interrupted_append(count);
+        open_to_readers();
+    }
     const size_t n = records.size();
 
     // ---- What goes in: every decision before the first write.
@@ -283,6 +287,8 @@ bool TableCore::append_merged(const RecordBatch& records, uint32_t count,
         }
         dbf_.sync();
         if (mdx_) mdx_->sync();
+        // Until now nothing a reader looks at has changed; from here on readers wait.
+        close_to_readers();
         {
             const locks::ByteLock header_lock = lock_header();
             counted = true;

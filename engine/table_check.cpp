@@ -9,6 +9,7 @@
 #include "engine/codepage1250.h"
 #include "engine/engine_error.h"
 #include "engine/interrupt.h"
+#include "engine/io_faults.h"
 #include "engine/key_compare.h"
 #include "engine/mdx_tag.h"
 #include "engine/table_admin.h"
@@ -351,7 +352,12 @@ std::vector<Finding> check(const std::filesystem::path& path) {
     // progress looks like one that was cut short.
     for (int pass = 1;; ++pass) {
         auto table = detail::TableCore::open(path, detail::OpenMode::Inspect);
+        io_faults::pause_point("check opened");
+        // The state before anything the pass judges is read: the headers are read again after
+        // it, so that a write between the open and this look cannot pass for quiet.
         const WriteState before = write_state_of(*table);
+        table->refresh();
+        io_faults::pause_point("check pass");
         std::vector<Finding> findings = check_files(table.get());
         const bool sound = std::none_of(findings.begin(), findings.end(),
                                         [](const Finding& f) { return f.is_fault(); });
@@ -362,6 +368,7 @@ std::vector<Finding> check(const std::filesystem::path& path) {
                                  "check it again when they have finished.",
                                  {table->context()});
         poll_interrupt();
+        io_faults::pause_point("check waits for writers");
         std::this_thread::sleep_for(kPauseBetweenPasses);
     }
 }

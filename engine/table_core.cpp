@@ -65,7 +65,7 @@ std::unique_ptr<TableCore> TableCore::open(const std::filesystem::path& path, Op
     std::unique_ptr<TableCore> t(new TableCore);
     t->path_ = std::filesystem::absolute(path).lexically_normal();
     t->mode_ = mode;
-    const bool want_write = mode != OpenMode::Inspect;
+    const bool want_write = mode != OpenMode::Inspect && mode != OpenMode::Backup;
     if (!want_write) {
         if (!t->dbf_.try_open(t->path_, File::Mode::ReadOnly)) throw_open_error(t->path_, errno);
         t->read_only_reason_ = "The table is open for inspection only.";
@@ -79,14 +79,20 @@ std::unique_ptr<TableCore> TableCore::open(const std::filesystem::path& path, Op
     try {
         t->open_index();
     } catch (const EDBEngineError&) {
-        if (mode != OpenMode::Repair) throw;
+        if (mode != OpenMode::Repair && mode != OpenMode::Backup) throw;
         t->mdx_.reset();
     }
     t->describe_tags();
     // An index whose free list is unsound would give blocks two owners at the next write.
-    if (mode == OpenMode::Program && t->mdx_ && !t->read_only_reason_)
-        if (auto why = t->mdx_->free_list_problem())
-            t->read_only_reason_ = "The index is damaged: " + *why + ". Rebuild it (reindex).";
+    // Judged only under the shared index lock: a writer at work takes blocks off the list
+    // before it writes them. Without the lock, each write judges the block it takes.
+    if (mode == OpenMode::Program && t->mdx_ && !t->read_only_reason_) {
+        const ScopedRead scope(*t);
+        if (t->reads_judged()) {
+            if (t->mdx_->changed_on_disk()) t->reload_index();
+            if (auto why = t->mdx_->free_list_problem()) t->mdx_->note_damage(*why + ".");
+        }
+    }
     return t;
 }
 
@@ -231,19 +237,73 @@ std::optional<std::string> TableCore::read_only_reason() const {
 void TableCore::revalidate(const TagHandle& tag) {
     // Inside a write batch this handle holds the index lock: nobody else changes the index.
     if (!mdx_ || batch_ || tag.slot >= mdx_->tags().size()) return;
-    if (read_scopes_ > 0 && tag.slot < 64) {
+    // Under the shared lock nobody changes the index until the scope ends: one look serves it.
+    if (read_scopes_ > 0 && reads_judged() && tag.slot < 64) {
         const uint64_t bit = uint64_t{1} << tag.slot;
         if (checked_in_scope_ & bit) return;
         checked_in_scope_ |= bit;
     }
-    if (mdx_->tag_changed_on_disk(tag.slot)) reload_index();
+    if (mdx_->changed_on_disk()) reload_index();
+}
+
+void TableCore::begin_read_scope() {
+    if (read_scopes_++ > 0 || !mdx_ || batch_) return;
+    guard_.acquire(*mdx_);
+    mdx_->set_reads_judged(guard_.shield() == ReadShield::Locked);
+}
+
+void TableCore::end_read_scope() {
+    if (--read_scopes_ > 0) return;
+    checked_in_scope_ = 0;
+    if (!guard_.held()) return;
+    guard_.release();
+    if (mdx_ && !batch_) mdx_->set_reads_judged(false);
+}
+
+void TableCore::renew_read_guard() {
+    if (!mdx_ || batch_ || !guard_.held()) return;
+    guard_.release();
+    guard_.acquire(*mdx_);
+    mdx_->set_reads_judged(guard_.shield() == ReadShield::Locked);
+    checked_in_scope_ = 0;
+    if (mdx_->changed_on_disk()) reload_index();
+}
+
+void TableCore::guarded_read(const std::function<void()>& read) {
+    if (!mdx_ || batch_) return read();
+    const ScopedRead scope(*this);
+    // Each try waits for the lock again first; a batch's readers may miss a few changes.
+    constexpr int kAttempts = 50;
+    for (int attempt = 1;; ++attempt) {
+        if (attempt > 1) renew_read_guard();
+        guard_.restamp();
+        const bool judged = reads_judged();
+        try {
+            read();
+            if (judged || guard_.still_valid()) return;
+        } catch (const EDBEngineError& error) {
+            if (judged || error.code() != ErrorCode::IndexCorrupt) throw;
+        }
+        if (attempt == kAttempts)
+            throw EDBEngineError(ErrorCode::IndexLocked,
+                                 "Another program kept changing the index while it was read; "
+                                 "try again.",
+                                 {file_context(mdx_->path())});
+        reload_index();
+    }
 }
 
 void TableCore::reload_index() {
-    if (mdx_->replaced_on_disk())
+    if (mdx_->replaced_on_disk()) {
         mdx_->reopen();
-    else
+        // The guard's lock went with the old file: take it on the file in place now.
+        if (guard_.held()) {
+            guard_.acquire(*mdx_);
+            mdx_->set_reads_judged(guard_.shield() == ReadShield::Locked);
+        }
+    } else {
         mdx_->reload();
+    }
     describe_tags();
     ++generation_;
 }
@@ -314,7 +374,7 @@ std::optional<Entry> TableCore::locate_case_insensitive(const TagHandle& tag, si
     // A text the code page cannot hold, or longer than the field, equals no value.
     if (!encoded.ok() || encoded.bytes.size() > width) return std::nullopt;
     const FoldedMatch matches(encoded.bytes, width);
-    revalidate(tag);
+    const ScopedRead scope(*this);
 
     if (field != tag.key_field) {
         // No index answers this: walk the tag and read every record.
@@ -327,6 +387,16 @@ std::optional<Entry> TableCore::locate_case_insensitive(const TagHandle& tag, si
     }
 
     std::optional<Entry> found;
+    guarded_read([&] {
+        found.reset();
+        revalidate(tag);
+        scan_for(tag, matches, found);
+    });
+    return found;
+}
+
+void TableCore::scan_for(const TagHandle& tag, const FoldedMatch& matches,
+                         std::optional<Entry>& found) {
     mdx::scan_leaves(*mdx_, tag.slot, [&](const mdx::NodeView& leaf) {
         const uint32_t n = leaf.count();
         if (n == 0) return false;
@@ -343,7 +413,6 @@ std::optional<Entry> TableCore::locate_case_insensitive(const TagHandle& tag, si
         }
         return false;
     });
-    return found;
 }
 
 }  // namespace engine::detail

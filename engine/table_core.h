@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/dbf_header.h"
@@ -15,9 +16,14 @@
 #include "engine/file_io.h"
 #include "engine/locks.h"
 #include "engine/mdx_file.h"
+#include "engine/read_guard.h"
 #include "engine/record.h"
 #include "engine/record_batch.h"
 #include "engine/tag_handle.h"
+
+namespace engine {
+class FoldedMatch;
+}
 
 namespace engine::detail {
 
@@ -27,6 +33,7 @@ enum class OpenMode {
     Program,  // the program: damaged headers are errors
     Inspect,  // the checking tool: read only, as much as can be read
     Repair,   // rebuilding the index: an unreadable index file is left aside
+    Backup,   // copying the records out: read only, an unreadable index file is left aside
 };
 
 // The state behind a Table: the table file and its header, the production index, the record
@@ -63,21 +70,41 @@ class TableCore {
     bool has_index() const { return mdx_ != nullptr; }
     // Changes whenever the index may have changed (our writes, refresh, others' writes seen).
     uint64_t generation() const { return generation_; }
-    // Before a read that uses cached index blocks: drops what is cached when another writer
-    // changed the tag since it was read (one small read of the tag header). Inside a read
-    // scope only the first call checks.
+    // Before a read that uses cached index blocks: drops what is cached when the index
+    // changed on disk since it was read (its stamp differs). Inside a read scope under the
+    // shared index lock only the first call checks: nobody can change it meanwhile.
     void revalidate(const TagHandle& tag);
-    void begin_read_scope() { ++read_scopes_; }
-    void end_read_scope() {
-        if (--read_scopes_ == 0) checked_in_scope_ = 0;
-    }
+    // A read scope holds the read guard (the shared index lock, see read_guard.h) from its
+    // first begin to its last end. Every read of the index runs inside one.
+    void begin_read_scope();
+    void end_read_scope();
+    class ScopedRead {
+      public:
+        explicit ScopedRead(TableCore& table) : table_(table) { table_.begin_read_scope(); }
+        ~ScopedRead() { table_.end_read_scope(); }
+        ScopedRead(const ScopedRead&) = delete;
+        ScopedRead& operator=(const ScopedRead&) = delete;
+
+      private:
+        TableCore& table_;
+    };
+    // True when what is read now may be judged: no writer can be half-way through a change.
+    bool reads_judged() const { return mdx_ && mdx_->reads_judged(); }
+    // Lets the writers that waited in, then takes the read guard again and drops what is
+    // cached when the index changed (before a read is tried again).
+    void renew_read_guard();
+    // Runs `read` (which must start afresh each time) so that it never acts on another
+    // program's change half made: inside a read scope, and again when the index changed while
+    // it read or when it met damage that was not judged under the lock. Damage met under the
+    // lock is thrown; a read that never stays still ends in IndexLocked.
+    void guarded_read(const std::function<void()>& read);
 
     std::optional<Entry> locate_case_insensitive(const TagHandle& tag, size_t field,
                                                  std::string_view utf8_text);
     // Whole-table reads (see Table::scan_tag, Table::scan_records).
     using RecordVisit = std::function<bool(uint32_t recno, const Record& record)>;
-    void scan_tag(const TagHandle& tag, const RecordVisit& visit);
-    void scan_records(const RecordVisit& visit);
+    uint32_t scan_tag(const TagHandle& tag, const RecordVisit& visit);
+    uint32_t scan_records(const RecordVisit& visit);
 
     // ---- writing
     uint32_t append(const Record& record);
@@ -93,6 +120,9 @@ class TableCore {
     // table (or removed its index) meanwhile, opens the files the names lead to now, judged as
     // at opening (table_reopen.cpp).
     void refresh();
+    // What writes since the last call found and left as it was (counted records whose key
+    // another record holds), one sentence each.
+    std::vector<std::string> take_notes() { return std::exchange(notes_, {}); }
 
     // Write batches: the append and index locks are held from begin to end, and the files are
     // synced once at the end instead of after every write.
@@ -113,9 +143,14 @@ class TableCore {
 
   private:
     class IndexUpdate;
+    // The leaf scan of locate_case_insensitive: the first valid entry whose key matches.
+    void scan_for(const TagHandle& tag, const FoldedMatch& matches, std::optional<Entry>& found);
     struct Batch {
         locks::ByteLock append;
         locks::ByteLock index;
+        // Held shared while the index is whole between the batch's changes: readers may read
+        // then (locks::kReadersWelcome).
+        locks::ByteLock welcome;
         bool table_dirty = false;
         bool index_dirty = false;
     };
@@ -129,6 +164,9 @@ class TableCore {
     locks::ByteLock lock_header();
     void sync_table();
     void sync_index();
+    // A batch's change of the index begins (readers are no longer welcome) and ends.
+    void close_to_readers();
+    void open_to_readers();
 
     TableCore() = default;
     void read_header(OpenMode mode);
@@ -156,8 +194,9 @@ class TableCore {
     // Refuses to append while whole records lie past the record count: they are records of an
     // append that was cut short, and writing there would overwrite one.
     void refuse_records_past_count(uint32_t count);
-    // An append cut short between its count and its keys leaves the last record without its
-    // key: the next writer inserts it when no live record holds the key.
+    // Counted records left without their keys at the end of the table (an append or a batch
+    // cut between its count and its keys, another program's appends that do not keep the
+    // index): the next writer indexes each whose key no live record holds, and notes the others.
     void complete_interrupted_append(uint32_t count, IndexUpdate& update);
     // The same as a change of its own, before others (under a write batch's locks).
     void complete_interrupted_append(uint32_t count);
@@ -185,9 +224,11 @@ class TableCore {
     std::set<uint32_t> record_locks_;
     std::unique_ptr<Batch> batch_;
     uint64_t generation_ = 1;
-    uint32_t verified_last_ = 0;  // record count at which the last record's keys were checked
+    std::vector<std::string> notes_;  // what writes found and left as it was, for the caller
+    uint32_t verified_last_ = 0;      // record count at which the last record's keys were checked
     int read_scopes_ = 0;
     uint64_t checked_in_scope_ = 0;  // one bit per tag slot checked in the current scope
+    IndexReadGuard guard_;
 };
 
 // The production index file beside a table: same base name, extension MDX in any letter case.

@@ -189,7 +189,7 @@ ReindexReport reindex(const std::filesystem::path& path) {
             mdx::max_keys_for(index.header().block_bytes, build.header.item_length);
         put_u16(build.header_image, 14, build.header.max_keys);
         put_u16(build.header_image, 18, build.header.item_length);
-        build.header.change_counter = static_cast<uint8_t>(tag.header.change_counter + 1);
+        mdx::bump_change_counter(build.header);
         tags.push_back(std::move(build));
         key_fields.push_back(handle->key_field);
     }

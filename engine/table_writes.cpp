@@ -22,7 +22,10 @@ class TableCore::IndexUpdate {
   public:
     explicit IndexUpdate(TableCore& table) : table_(table) {
         // A batch holds the lock, and nobody else changed the index since it was read.
-        if (table_.mdx_ && !table_.batch_) lock_ = table_.lock_index();
+        if (table_.mdx_ && !table_.batch_) {
+            lock_ = table_.lock_index();
+            table_.mdx_->set_reads_judged(true);
+        }
     }
 
     void touched(size_t slot) {
@@ -34,20 +37,27 @@ class TableCore::IndexUpdate {
         if (!table_.mdx_) return;
         for (size_t slot : touched_) {
             mdx::Tag& tag = table_.mdx_->tag(slot);
-            tag.header.change_counter = static_cast<uint8_t>(tag.header.change_counter + 1);
+            mdx::bump_change_counter(tag.header);
             tag.header.has_keys = mdx::TreeEditor(*table_.mdx_, slot).has_keys();
             table_.mdx_->write_tag_header(slot);
         }
         if (!touched_.empty()) {
             table_.mdx_->write_file_header();
             table_.sync_index();
+            table_.mdx_->note_own_change();
         }
         finished_ = true;
     }
 
     ~IndexUpdate() {
         ++table_.generation_;
-        if (!finished_ && table_.mdx_) table_.mdx_->clear_cache();
+        if (!table_.mdx_) return;
+        if (!finished_) table_.mdx_->clear_cache();
+        if (!lock_.held()) return;
+        // Unlocking the byte drops a shared lock this handle's read scope held on it as well.
+        lock_.release();
+        if (table_.guard_.held()) table_.guard_.acquire(*table_.mdx_);
+        table_.mdx_->set_reads_judged(table_.guard_.shield() == ReadShield::Locked);
     }
 
   private:
@@ -113,16 +123,34 @@ void TableCore::begin_batch() {
     if (batch_) throw EDBEngineError(ErrorCode::BatchAlreadyOpen, {context()});
     auto batch = std::make_unique<Batch>();
     batch->append = lock_append();
-    if (mdx_) batch->index = lock_index();
+    if (mdx_) {
+        batch->index = lock_index();
+        mdx_->set_reads_judged(true);
+    }
     batch_ = std::move(batch);
+    open_to_readers();
 }
 
 void TableCore::end_batch() {
     if (!batch_) return;
     std::unique_ptr<Batch> batch = std::move(batch_);
+    batch->welcome.release();
     // Table before index, as every single write does.
     if (batch->table_dirty) dbf_.sync();
     if (batch->index_dirty && mdx_) mdx_->sync();
+    if (mdx_) {
+        mdx_->note_own_change();
+        mdx_->set_reads_judged(guard_.shield() == ReadShield::Locked);
+    }
+}
+
+void TableCore::open_to_readers() {
+    if (batch_ && mdx_ && !batch_->welcome.held())
+        batch_->welcome.acquire_shared(mdx_->file().fd(), locks::kReadersWelcome);
+}
+
+void TableCore::close_to_readers() {
+    if (batch_) batch_->welcome.release();
 }
 
 void TableCore::require_writable() const {
@@ -169,22 +197,47 @@ void TableCore::refuse_records_past_count(uint32_t count) {
 }
 
 void TableCore::complete_interrupted_append(uint32_t count, IndexUpdate& update) {
-    if (count == 0 || count == verified_last_) return;
+    if (count == 0 || count == verified_last_ || tags_.empty()) return;
     verified_last_ = count;
-    const Record last = read(count);
-    if (last.deleted()) return;
-    for (const TagHandle& tag : tags_) {
-        const std::string key = key_of(tag, last);
-        mdx::TreeEditor editor(*mdx_, tag.slot);
-        const std::vector<uint32_t> holders = editor.find_all(key);
-        if (std::find(holders.begin(), holders.end(), count) != holders.end()) continue;
-        // A unique tag leaves a second live record with the key out, as dBASE does; it stays
-        // as it is, and the key keeps refusing further copies.
-        if (tag.unique && std::any_of(holders.begin(), holders.end(),
-                                      [&](uint32_t r) { return entry_valid(tag, r, key); }))
-            continue;
-        editor.insert(key, count);
-        update.touched(tag.slot);
+    // Records counted but not indexed lie at the end: an append or a batch cut between its
+    // count and its keys, or records another program appended without keeping the index. Walk
+    // back from the count, one lookup each, while the records are live and not in the index
+    // (records missing further in are check's and reindex's to find).
+    std::vector<std::pair<uint32_t, Record>> tail;
+    for (uint32_t recno = count; recno > 0; --recno) {
+        Record record = read(recno);
+        if (record.deleted()) break;
+        const bool indexed = std::all_of(tags_.begin(), tags_.end(), [&](const TagHandle& tag) {
+            const auto holders = mdx::TreeEditor(*mdx_, tag.slot).find_all(key_of(tag, record));
+            return std::find(holders.begin(), holders.end(), recno) != holders.end();
+        });
+        if (indexed) break;
+        tail.emplace_back(recno, std::move(record));
+    }
+    // In record order, so that of two such records with one key the first keeps it.
+    for (auto it = tail.rbegin(); it != tail.rend(); ++it) {
+        const auto& [recno, record] = *it;
+        for (const TagHandle& tag : tags_) {
+            const std::string key = key_of(tag, record);
+            mdx::TreeEditor editor(*mdx_, tag.slot);
+            const std::vector<uint32_t> holders = editor.find_all(key);
+            if (std::find(holders.begin(), holders.end(), recno) != holders.end()) continue;
+            // A unique tag leaves a second live record with the key out, as dBASE does; it
+            // stays as it is, and the key keeps refusing further copies.
+            if (tag.unique && std::any_of(holders.begin(), holders.end(),
+                                          [&](uint32_t r) { return entry_valid(tag, r, key); })) {
+                std::string shown = cp1250::to_utf8(key);
+                while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+                notes_.push_back("Record " + std::to_string(recno) + " (" + shown +
+                                 ") was counted but not indexed, and another record holds its "
+                                 "key in index " +
+                                 tag.name +
+                                 "; it stays out of the index until reindex settles it.");
+                continue;
+            }
+            editor.insert(key, recno);
+            update.touched(tag.slot);
+        }
     }
 }
 
@@ -213,6 +266,12 @@ uint32_t TableCore::append(const Record& record) {
         throw EDBEngineError(ErrorCode::RecordSizeMismatch, {context()});
     locks::ByteLock append_lock;
     if (!batch_) append_lock = lock_append();
+    // In a batch, readers wait while this record goes in (see close_to_readers).
+    struct ReadersWait {
+        TableCore& table;
+        ~ReadersWait() { table.open_to_readers(); }
+    } readers_wait{*this};
+    close_to_readers();
     IndexUpdate update(*this);
     const uint32_t count = count_on_disk();
     count_ = count;
@@ -386,7 +445,12 @@ void TableCore::unlock_record(uint32_t recno) {
 void TableCore::refresh() {
     if (replaced_file()) return reopen();
     read_header(mode_);
-    if (mdx_) reload_index();
+    if (mdx_) {
+        // Damage is judged again by the next read under the lock: a verdict given by mistake
+        // does not outlive a refresh.
+        mdx_->forget_damage();
+        reload_index();
+    }
     ++generation_;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace engine {
 
@@ -22,10 +23,14 @@ struct WriteState {
     bool open_elsewhere = false;
     // Size and time of last change (nanoseconds) of the table file and the index file.
     std::array<int64_t, 4> files{};
+    // The table's header bytes and the index's stamp bytes (counts, roots, change counters):
+    // a change made within one tick of the clock leaves the times as they were.
+    std::string headers;
 
     // True when nothing was written from `before` to this state, and nobody was at it.
     bool quiet_since(const WriteState& before) const {
-        return !before.writer_at_work && !writer_at_work && files == before.files;
+        return !before.writer_at_work && !writer_at_work && files == before.files &&
+               headers == before.headers;
     }
 };
 

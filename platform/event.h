@@ -7,6 +7,8 @@
 #include <string>
 #include <variant>
 
+#include "platform/accessible.h"
+
 namespace platform {
 
 // Names one window of a backend; 0 is "no window" (application-wide events).
@@ -177,9 +179,20 @@ struct FocusEvent {
     friend bool operator==(const FocusEvent&, const FocusEvent&) = default;
 };
 
-using Event =
-    std::variant<KeyEvent, TextEvent, MouseButtonEvent, MouseMoveEvent, MouseWheelEvent,
-                 MouseLeaveEvent, CloseRequestEvent, QuitRequestEvent, ExposeEvent, FocusEvent>;
+// A screen reader asked a node to act (press a button, take the focus, change a text). Not tied
+// to a window: the node may be gone by the time the loop takes the request, and then it is
+// dropped.
+struct AccessibleRequestEvent {
+    WindowId window = kNoWindow;
+    std::uint64_t node = 0;  // a11y::Node::accessible_id()
+    a11y::Request request;
+
+    friend bool operator==(const AccessibleRequestEvent&, const AccessibleRequestEvent&) = default;
+};
+
+using Event = std::variant<KeyEvent, TextEvent, MouseButtonEvent, MouseMoveEvent, MouseWheelEvent,
+                           MouseLeaveEvent, CloseRequestEvent, QuitRequestEvent, ExposeEvent,
+                           FocusEvent, AccessibleRequestEvent>;
 
 // The window an event is addressed to (kNoWindow for QuitRequestEvent).
 inline WindowId window_of(const Event& event) {

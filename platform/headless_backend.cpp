@@ -93,6 +93,13 @@ void HeadlessBackend::focus_window(WindowId id) {
     focused_ = id;
 }
 
+void HeadlessBackend::activate(WindowId id) {
+    window(id);
+    if (focused_ != kNoWindow && focused_ != id) push_event(FocusEvent{focused_, false});
+    focused_ = id;
+    push_event(FocusEvent{id, true});
+}
+
 void HeadlessBackend::present(WindowId id, const gfx::PixelView& frame) {
     window(id).frame = gfx::Image::copy_of(frame);
 }

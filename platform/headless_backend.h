@@ -61,6 +61,10 @@ class HeadlessBackend : public Backend {
     void click(WindowId window, int x, int y, MouseButton button = MouseButton::Left,
                KeyModifiers modifiers = {});
     void request_close(WindowId window) { push_event(CloseRequestEvent{window}); }
+    // The window manager gives a window the keyboard focus (Alt+Tab, a click on its caption
+    // bar), whether or not a modal box is open over it: the window that had the focus is told it
+    // lost it, then this one that it gained it.
+    void activate(WindowId window);
     void request_quit() { push_event(QuitRequestEvent{}); }
     std::size_t queued_events() const { return queue_.size(); }
 

@@ -9,11 +9,16 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "base/utf8.h"
+#include "platform/atk_bridge.h"
 #include "platform/sdl_keymap.h"
+#include "platform/video_drivers.h"
+#include "platform/x11_keys.h"
 #include "platform/x11_window_rules.h"
 
 namespace platform {
@@ -31,6 +36,12 @@ extern "C" void on_quit_signal(int) {
 // goes back to sleep until its timeout, so the wait is cut into slices short enough that a
 // SIGTERM ends the program promptly and long enough to cost nothing while idle.
 constexpr int kMaxWaitSliceMs = 250;
+
+std::optional<std::string_view> environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value) return std::nullopt;
+    return std::string_view(value);
+}
 
 int clicks_as_windows_reports(int sdl_clicks) {
     // Windows pairs presses: the second is a double click, the third a single one again.
@@ -69,6 +80,12 @@ struct SdlBackend::Impl {
     Uint16 modifiers = KMOD_NONE;
     struct sigaction old_term {};
     struct sigaction old_hup {};
+    // While assistive technology listens: the accessibility bridge, the X connection the wait
+    // polls beside GLib's sources, and whether the last key the X server reported was taken by
+    // the screen reader (its SDL key and text events then never reach the program).
+    std::unique_ptr<AtkBridge> bridge;
+    int x11_fd = -1;
+    bool key_taken = false;
 
     Window& get(WindowId id) {
         auto it = windows.find(id);
@@ -134,9 +151,21 @@ SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {
     // Before SDL starts: SDL keeps the handler it finds and puts it back when it shuts down,
     // which is when errors of its second connection (wake-up messages) are delivered.
     install_x11_error_guard();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        throw BackendError(std::string("cannot open the display: ") + SDL_GetError());
-    }
+    // Only drivers that show windows (SDL_VIDEODRIVER chooses among them): without a display SDL
+    // would fall back to drawing into memory, and the program would run unseen for ever.
+    std::vector<std::string> available;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+        available.emplace_back(SDL_GetVideoDriver(i));
+    const std::optional<std::string_view> wayland = environment("WAYLAND_DISPLAY");
+    const std::string drivers = desktop_video_drivers(environment("SDL_VIDEODRIVER"), available,
+                                                      wayland && !wayland->empty());
+    if (drivers.empty()) throw BackendError("cannot open a display: this SDL has no X11 driver");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    // Without a session bus libdbus (which SDL uses) would launch one of its own that outlives
+    // the program; this address makes it, and GLib, give up instead.
+    if (session_bus_address().empty()) setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw BackendError(no_display_message(environment("DISPLAY"), wayland));
     SDL_StartTextInput();
     // The window manager's changes of a window's state arrive only as system events.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -147,11 +176,17 @@ SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {
     sigaction(SIGTERM, &action, &impl_->old_term);
     sigaction(SIGHUP, &action, &impl_->old_hup);
     quit_signalled = 0;
+
+    // Only when assistive technology is on: otherwise the program waits as it always has.
+    if (AtkBridge::wanted())
+        impl_->bridge = std::make_unique<AtkBridge>(
+            [impl = impl_.get()](Event event) { impl->pending.push_back(std::move(event)); });
 }
 
 SdlBackend::~SdlBackend() {
     sigaction(SIGTERM, &impl_->old_term, nullptr);
     sigaction(SIGHUP, &impl_->old_hup, nullptr);
+    impl_->bridge.reset();
     for (auto& [id, w] : impl_->windows) SDL_DestroyWindow(w.sdl);
     for (SDL_Cursor* c : impl_->cursors) {
         if (c) SDL_FreeCursor(c);
@@ -186,6 +221,7 @@ WindowId SdlBackend::create_window(const WindowOptions& options) {
     if (!sdl) throw BackendError(std::string("cannot create a window: ") + SDL_GetError());
     tell_window_manager(sdl, options.kind);
     WindowId id = SDL_GetWindowID(sdl);
+    if (impl_->x11_fd < 0) impl_->x11_fd = x11_connection_of(sdl);
     Impl::Window& w = impl_->windows[id];
     w.sdl = sdl;
     w.kind = options.kind;
@@ -344,6 +380,14 @@ void SdlBackend::Impl::translate(const SDL_Event& e) {
             pending.push_back(QuitRequestEvent{});
             break;
         case SDL_SYSWMEVENT:
+            // Keys go to the screen reader before the window: the X key event comes just ahead
+            // of SDL's key and text events made from it.
+            if (bridge) {
+                if (const auto key = raw_key_of(e)) {
+                    key_taken = bridge->key_event(*key);
+                    break;
+                }
+            }
             for (auto& [id, w] : windows)
                 if (takes_focus(w.kind) && is_state_change(e, w.sdl)) drop_forbidden_states(w.sdl);
             break;
@@ -353,7 +397,7 @@ void SdlBackend::Impl::translate(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             modifiers = e.key.keysym.mod;
-            if (!accepts_input(e.key.windowID)) break;
+            if (key_taken || !accepts_input(e.key.windowID)) break;
             auto key =
                 virtual_key_from_sdl(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
             if (!key) break;
@@ -368,7 +412,7 @@ void SdlBackend::Impl::translate(const SDL_Event& e) {
             break;
         }
         case SDL_TEXTINPUT: {
-            if (!accepts_input(e.text.windowID)) break;
+            if (key_taken || !accepts_input(e.text.windowID)) break;
             if (is_shortcut_text(modifiers)) break;
             std::string_view text(e.text.text);
             // One character per event.
@@ -476,6 +520,8 @@ std::optional<Event> SdlBackend::wait_event(std::optional<TimePoint> deadline) {
             auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now()).count();
             if (left <= 0) {
                 // Deadline passed: still hand out what already waits, but do not sleep.
+                if (impl_->bridge) impl_->bridge->dispatch_pending();
+                if (!impl_->pending.empty()) continue;
                 SDL_Event e;
                 if (SDL_PollEvent(&e)) {
                     impl_->translate(e);
@@ -486,6 +532,16 @@ std::optional<Event> SdlBackend::wait_event(std::optional<TimePoint> deadline) {
             timeout = static_cast<int>(std::min<long long>(left, kMaxWaitSliceMs));
         }
         SDL_Event e;
+        if (impl_->bridge && impl_->x11_fd >= 0) {
+            // One poll over the X connection and GLib's sources: a screen reader's call is
+            // answered at once, and nothing wakes an idle program.
+            if (SDL_PollEvent(&e)) {
+                impl_->translate(e);
+                continue;
+            }
+            impl_->bridge->wait(impl_->x11_fd, timeout);
+            continue;
+        }
         if (SDL_WaitEventTimeout(&e, timeout)) impl_->translate(e);
     }
 }

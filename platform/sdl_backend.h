@@ -12,7 +12,8 @@ namespace platform {
 class SdlBackend : public Backend {
   public:
     // Initialises SDL's video and events and installs the SIGTERM handler that turns into a
-    // QuitRequestEvent. Throws BackendError (with SDL's reason) when no display can be opened.
+    // QuitRequestEvent. Uses only the X11 and Wayland drivers (video_drivers.h); throws
+    // BackendError, saying which display failed, when none of them opens a display.
     SdlBackend();
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;

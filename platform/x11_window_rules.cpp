@@ -60,6 +60,15 @@ void tell_window_manager(SDL_Window* window, WindowKind kind) {
     XChangeProperty(x.display, x.window, motif, motif, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(hints.data()),
                     static_cast<int>(hints.size()));
+    if (kind == WindowKind::Dialog) {
+        // A box over the main window is a dialog, not a second application window: window
+        // managers keep it above its owner (named by the transient hint that set_modal_for
+        // gives it), and many offer it no minimise or maximise button (openbox still does).
+        const Atom type = XInternAtom(x.display, "_NET_WM_WINDOW_TYPE", False);
+        const Atom dialog = XInternAtom(x.display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+        XChangeProperty(x.display, x.window, type, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&dialog), 1);
+    }
     XFlush(x.display);
 }
 

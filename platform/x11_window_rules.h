@@ -13,7 +13,8 @@ namespace platform {
 
 // Before a window is first shown: the Motif hints tell the window manager which functions and
 // frame buttons the window has. The main window may be moved, minimised and closed; message
-// boxes only moved and closed; neither is ever resized, maximised or made full-screen.
+// boxes only moved and closed; neither is ever resized, maximised or made full-screen. A box
+// over another window (WindowKind::Dialog) is also typed as a dialog.
 void tell_window_manager(SDL_Window* window, WindowKind kind);
 
 // Whether an event (a system event of the X11 driver) says that the window manager changed the

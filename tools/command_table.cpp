@@ -7,19 +7,21 @@ const std::vector<Command>& all_commands() {
         {"create", "TABLE", "create a new, empty station table",
          "Creates TABLE as an empty dBASE IV table (code page 1250) with the station fields\n"
          "ZNAK C(11), ADRES C(60), IMIE C(10), LOK C(6), WOJ C(3) and the production index\n"
-         "beside it, holding the unique tag ZNAK on ZNAK. An existing file is never\n"
-         "overwritten.\n",
+         "beside it, holding the unique tag ZNAK on ZNAK; the index is named after the table\n"
+         "in capitals (SP.MDX for sp.dbf). An existing file is never overwritten.\n",
          run_create},
         {"import", "TABLE FILE.csv", "add the stations of a CSV file",
          "Adds the stations of a UTF-8 CSV file (RFC 4180 quoting, byte order mark allowed)\n"
          "to TABLE. The first row names the columns: field names of the table in any order and\n"
          "letter case; ZNAK is required, other fields may be left out. Each rejected row is\n"
-         "reported on standard error with its line number and reason (duplicate or missing\n"
-         "callsign, character outside code page 1250, control character such as a line break\n"
-         "or tab, wrong number of cells, bad quoting); texts longer than their field are cut\n"
-         "and reported. A summary line ends the report. A row longer than 64 KiB stops the\n"
-         "import (it is no list of stations, or a quote is missing its partner); the rows\n"
-         "before it stay added. TABLE must have the index tag ZNAK the program opens it on.\n"
+         "reported on standard error as FILE.csv:LINE: reason (duplicate or missing callsign,\n"
+         "character outside code page 1250, control character such as a line break or tab,\n"
+         "wrong number of cells, bad quoting); a row that ran over several lines, through a\n"
+         "quoted line break or a stray quote, names them all. Texts longer than their field\n"
+         "are cut and reported the same way. A summary line ends the report. A row longer than\n"
+         "64 KiB stops the import (it is no list of stations, or a quote is missing its\n"
+         "partner); the rows before it stay added. TABLE must have the index tag ZNAK the\n"
+         "program opens it on.\n"
          "Rows go in a chunk at a time (up to a million stations, held in memory meanwhile):\n"
          "other programs' writes to TABLE wait only while a chunk is written, and what is\n"
          "reported of a chunk's rows comes then, in line order.\n"
@@ -33,7 +35,11 @@ const std::vector<Command>& all_commands() {
          "Every live station goes out: should the index have lost some, they follow the others\n"
          "in record order, each is named on standard error (the first thousand; a closing line\n"
          "counts them all) and the exit code is 1 (eterspis-table reindex TABLE then repairs\n"
-         "the index).\n"
+         "the index). Whole records past the record count (an append cut short before it\n"
+         "counted them) are not written; they are counted on standard error, the exit code is\n"
+         "1, and reindex counts them in. The export takes no lock, so other programs may add\n"
+         "stations meanwhile: stations they are adding are written (or left to the next\n"
+         "export), and not called lost.\n"
          "--spreadsheet: for opening in a spreadsheet program, which would run a cell that\n"
          "begins with =, +, -, @, a tab or a carriage return as a formula: such cells get a '\n"
          "before them and show as text. Do not import such a file back: the ' would be kept.\n",
@@ -45,7 +51,10 @@ const std::vector<Command>& all_commands() {
          "of a sound table (dBASE keeps the keys of deleted records until the table is\n"
          "packed). A table file with holes (parts never written) is reported as such without\n"
          "comparing its records. Tables of more than 10,000,000 records are refused.\n"
-         "Exit code 0 when the table is sound, 1 when something was found.\n",
+         "The check takes no lock; when other programs write to TABLE while it runs, it checks\n"
+         "again after a pause, until it gets a pass during which nobody wrote.\n"
+         "Exit code 0 when the table is sound, 1 when something was found, 2 when other\n"
+         "programs kept writing for about ten seconds (it says so).\n",
          run_check},
         {"reindex", "TABLE", "rebuild the production index from the records",
          "Rebuilds the production index of TABLE from its live records, keeping the tags'\n"

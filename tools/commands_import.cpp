@@ -29,6 +29,7 @@ struct ImportCounts {
     std::uint64_t added = 0;
     std::uint64_t rejected = 0;
     std::uint64_t cut = 0;
+    std::uint64_t left_unindexed = 0;  // records found without their keys, left as they were
 };
 
 std::string summary(const ImportCounts& n) {
@@ -78,11 +79,25 @@ class Chunk {
             if (!records_.empty()) table_.append_all(records_, recnos);
         } catch (...) {
             report(recnos, console, progress, counts);
+            tell_notes(console, progress, counts);
             throw;
         }
         report(recnos, console, progress, counts);
+        tell_notes(console, progress, counts);
     }
 
+  private:
+    // Records the table counted without indexing them (an import cut short, another
+    // program's appends) whose callsign another station holds: they stay out of the index.
+    void tell_notes(Console& console, Progress& progress, ImportCounts& counts) {
+        for (const std::string& note : table_.take_notes()) {
+            progress.finish();
+            console.err << printable("import: " + note) << '\n';
+            ++counts.left_unindexed;
+        }
+    }
+
+  public:
   private:
     struct Rejected {
         std::size_t line;
@@ -223,7 +238,7 @@ int run_import(const std::vector<std::string>& args, Console& console) {
     if (in.bad()) throw std::runtime_error("cannot read " + csv_path + " to its end");
     progress.finish();
     console.err << "import: " << summary(counts) << '\n';
-    return counts.rejected == 0 ? kExitOk : kExitFindings;
+    return counts.rejected == 0 && counts.left_unindexed == 0 ? kExitOk : kExitFindings;
 }
 
 }  // namespace tools

@@ -21,8 +21,9 @@ void print_tool_help(std::ostream& out) {
         out << std::string(head.size() < 40 ? 40 - head.size() : 1, ' ') << c.summary << '\n';
     }
     out << "\n"
-        << kProgram << " COMMAND --help shows the details of one command;\n"
-        << kProgram << " --version shows the version.\n"
+        << kProgram << " COMMAND --help (or " << kProgram
+        << " help COMMAND) shows the details of one\ncommand; " << kProgram
+        << " --version shows the version.\n"
         << "Exit codes: 0 done, 1 rows rejected / findings / not found, 2 error.\n";
 }
 
@@ -67,7 +68,8 @@ int run_tool(const std::vector<std::string>& args, Console& console) {
         return kExitFailure;
     }
     const std::string& name = args.front();
-    if (name == "--help" || name == "-h" || name == "help") {
+    const bool help = name == "--help" || name == "-h" || name == "help";
+    if (help && args.size() == 1) {
         print_tool_help(console.out);
         return kExitOk;
     }
@@ -75,15 +77,20 @@ int run_tool(const std::vector<std::string>& args, Console& console) {
         console.out << kProgram << " " << ETERSPIS_VERSION << '\n';
         return kExitOk;
     }
+    // "help COMMAND" is "COMMAND --help"; the general help takes nothing more.
+    const std::string& wanted = help ? args[1] : name;
     const Command* command = nullptr;
     for (const Command& c : all_commands()) {
-        if (c.name == name) command = &c;
+        if (c.name == wanted) command = &c;
     }
-    if (!command) {
-        console.err << kProgram << ": unknown command \"" << printable(name) << "\" (see "
-                    << kProgram << " --help)\n";
+    if (!command || (help && args.size() > 2)) {
+        console.err << kProgram << ": "
+                    << (help && command ? "too many arguments after help"
+                                        : "unknown command \"" + printable(wanted) + "\"")
+                    << " (see " << kProgram << " --help)\n";
         return kExitFailure;
     }
+    if (help) return print_help(*command, console);
 
     std::vector<std::string> rest(args.begin() + 1, args.end());
     try {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/exception.h"
+#include "ui/accessible.h"
 #include "ui/error_text.h"
 #include "ui/errors.h"
 #include "ui/hint_window.h"
@@ -40,6 +41,8 @@ TApplication::TApplication(platform::Backend& backend, const std::string& progra
     if (g_application) throw EInvalidOperation("The application object exists already");
     g_application = this;
     title_ = application_title_from_path(program_path.empty() ? program_file_name() : program_path);
+    accessible_root_ = std::make_unique<ApplicationAccessible>(*this);
+    if (auto* layer = platform::a11y::layer()) layer->set_root(accessible_root_.get());
     hint_window_ = std::make_unique<HintWindow>(backend_);
     hint_show_timer_ = new TTimer(this);
     hint_show_timer_->SetEnabled(false);
@@ -56,9 +59,13 @@ TApplication::~TApplication() {
     hint_window_->Hide();
     CloseMenu();
     closed_menus_.clear();
+    // The screen reader loses the application before its windows go one by one.
+    if (auto* layer = platform::a11y::layer()) layer->set_root(nullptr);
     // Forms and their designs go while the application object still answers them.
     DestroyComponents();
     hint_show_timer_ = hint_hide_timer_ = nullptr;
+    hint_window_.reset();
+    accessible_root_.reset();
     g_application = nullptr;
 }
 
@@ -96,6 +103,7 @@ void TApplication::FormDestroyed(TForm* form) {
     forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
     modal_.erase(std::remove(modal_.begin(), modal_.end(), form), modal_.end());
     if (main_form_ == form) main_form_ = nullptr;
+    if (active_window_ == form) active_window_ = nullptr;
     paint_failed_.erase(form);
     ControlRemoved(form);
 }
@@ -197,9 +205,16 @@ void TApplication::Dispatch(const platform::Event& event) {
         });
         return;
     }
+    if (const auto* request = std::get_if<platform::AccessibleRequestEvent>(&event)) {
+        Guarded([&] { DoAccessibleRequest(*request); });
+        return;
+    }
     if (menu_ && RouteToMenu(event)) return;
     const platform::WindowId window = platform::window_of(event);
     TForm* form = FormOf(window);
+    if (const auto* focus = std::get_if<platform::FocusEvent>(&event);
+        focus && focus->gained && form && !form->AcceptsInput())
+        PassFocusToModal();
     // Keyboard input addressed to no window goes to the window that has the keyboard.
     if (!form && window == platform::kNoWindow &&
         (std::holds_alternative<platform::KeyEvent>(event) ||
@@ -350,6 +365,14 @@ void ShowStartupError(TApplication& application, const std::exception& error) {
 
 // --- modal forms ---
 
+void TApplication::PassFocusToModal() {
+    // A window under a box takes no keys, so a window manager that gives it the focus (Alt+Tab,
+    // a click on its caption bar) would leave a keyboard user stuck: the box gets it instead.
+    TForm* modal = ModalForm();
+    if (modal && modal->HandleAllocated() && modal->IsShown())
+        backend_.focus_window(modal->Handle());
+}
+
 TModalResult TApplication::RunModal(TForm& form, TForm* owner) {
     for (TForm* f : forms_) f->CancelCapture();
     CancelHint();
@@ -357,11 +380,10 @@ TModalResult TApplication::RunModal(TForm& form, TForm* owner) {
     form.SetModalResult(mrNone);
     form.CreateHandle();
     modal_.push_back(&form);
+    // Made modal before it is shown, so the window manager maps it as a box of its owner.
+    if (owner && owner->HandleAllocated()) backend_.set_modal_for(form.Handle(), owner->Handle());
     form.ShowForm();
-    if (owner && owner->HandleAllocated())
-        backend_.set_modal_for(form.Handle(), owner->Handle());
-    else
-        backend_.focus_window(form.Handle());
+    if (!owner || !owner->HandleAllocated()) backend_.focus_window(form.Handle());
     // Leave the modal state however the loop ends.
     struct Restore {
         TApplication& app;
@@ -377,6 +399,7 @@ TModalResult TApplication::RunModal(TForm& form, TForm* owner) {
                              app.modal_.end());
             if (owner && owner->HandleAllocated() && owner->IsShown()) {
                 app.backend_.focus_window(owner->Handle());
+                app.WindowActivated(owner);
                 owner->MarkDirty();
             }
         }
@@ -384,6 +407,46 @@ TModalResult TApplication::RunModal(TForm& form, TForm* owner) {
     while (form.ModalResult() == mrNone && !terminated_)
         if (!HandleMessage()) break;
     return form.ModalResult();
+}
+
+// --- accessibility ---
+
+platform::a11y::Node& TApplication::AccessibleRoot() const {
+    return *accessible_root_;
+}
+
+platform::a11y::Node* TApplication::HintAccessible() const {
+    return hint_window_ && hint_window_->Visible() ? hint_window_.get() : nullptr;
+}
+
+void TApplication::WindowActivated(TForm* form) {
+    if (form == active_window_) return;
+    if (TForm* old = active_window_) WindowDeactivated(old);
+    active_window_ = form;
+    platform::a11y::notify_window(*form, platform::a11y::WindowEvent::Activate);
+    platform::a11y::notify_state(*form, platform::a11y::State::Active, true);
+    if (TWinControl* focused = form->ActiveControl(); focused && focused->Focused())
+        platform::a11y::notify_focus(*focused);
+}
+
+void TApplication::WindowDeactivated(TForm* form) {
+    if (form != active_window_) return;
+    active_window_ = nullptr;
+    platform::a11y::notify_state(*form, platform::a11y::State::Active, false);
+    platform::a11y::notify_window(*form, platform::a11y::WindowEvent::Deactivate);
+}
+
+void TApplication::DoAccessibleRequest(const platform::AccessibleRequestEvent& event) {
+    platform::a11y::Node* node = platform::a11y::Node::find(event.node);
+    if (!node) return;  // gone since it was asked
+    // The window the node is in: a window under a modal box takes nothing, as for the user.
+    for (platform::a11y::Node* n = node; n; n = n->accessible_parent()) {
+        if (auto* form = dynamic_cast<TForm*>(n)) {
+            if (!form->IsShown() || !form->AcceptsInput()) return;
+            break;
+        }
+    }
+    node->accessible_request(event.request);
 }
 
 // --- hints ---

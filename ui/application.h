@@ -15,6 +15,7 @@
 
 namespace ui {
 
+class ApplicationAccessible;
 class HintWindow;
 class TTimer;
 
@@ -83,7 +84,9 @@ class TApplication : public TComponent {
     // --- modal windows ---
     // Shows `form` modal over `owner` (nullptr: over the whole program) and runs a nested loop
     // until its ModalResult is set, the application is terminated, or the backend runs dry
-    // (then mrNone). The owner gets the focus back afterwards.
+    // (then mrNone). Any other form of the program that gains the keyboard focus meanwhile (the
+    // window manager's Alt+Tab, a click on its caption bar) passes it on to the box. The owner
+    // gets the focus back afterwards.
     TModalResult RunModal(TForm& form, TForm* owner);
     // The innermost modal form, or nullptr.
     TForm* ModalForm() const { return modal_.empty() ? nullptr : modal_.back(); }
@@ -114,7 +117,19 @@ class TApplication : public TComponent {
     // The form saw the pointer over `control` (nullptr: off every control).
     void HintMouseMove(TControl* control, gfx::Point form_point);
 
+    // --- accessibility ---
+    // The root a screen reader reads: the windows shown and the hint.
+    platform::a11y::Node& AccessibleRoot() const;
+    // The hint's node while a hint shows, else nullptr.
+    platform::a11y::Node* HintAccessible() const;
+    // The window that has the keyboard, as the screen reader is told: set when a window that
+    // takes the focus shows or gains it, cleared when it loses it or goes.
+    TForm* ActiveWindow() const { return active_window_; }
+    void WindowActivated(TForm* form);
+    void WindowDeactivated(TForm* form);
+
     // --- bookkeeping for forms, controls and timers ---
+    const std::vector<TForm*>& Forms() const { return forms_; }
     void FormCreated(TForm* form);
     void FormDestroyed(TForm* form);
     void ControlRemoved(TControl* control);
@@ -131,11 +146,16 @@ class TApplication : public TComponent {
     void RepaintForms();
     TForm* FormOf(platform::WindowId window) const;
     void ShowHintNow();
+    // Gives the keyboard focus to the innermost modal form, when it is shown.
+    void PassFocusToModal();
     // Hands an event to the open menu or lets it close the menu; true when the event is used up.
     bool RouteToMenu(const platform::Event& event);
     // Destroys the windows of closed menus, unless an event is still being handled (a closed
     // menu's handler may be running below a nested loop).
     void DropClosedMenus();
+    // Does what a screen reader asked of a node, if the node still lives and its window takes
+    // input now.
+    void DoAccessibleRequest(const platform::AccessibleRequestEvent& event);
 
     platform::Backend& backend_;
     std::string title_;
@@ -157,6 +177,9 @@ class TApplication : public TComponent {
     // menu before the events run out, the menu closes.
     bool menu_focus_lost_ = false;
     int dispatching_ = 0;  // events being handled, one inside the other (modal loops)
+
+    std::unique_ptr<ApplicationAccessible> accessible_root_;
+    TForm* active_window_ = nullptr;
 
     std::unique_ptr<HintWindow> hint_window_;
     TControl* hint_control_ = nullptr;

@@ -87,6 +87,11 @@ void TControl::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
     VisibleChanged();
+    // A window's showing is told as its window's events.
+    if (platform::a11y::layer() && !dynamic_cast<TForm*>(this)) {
+        platform::a11y::notify_state(*this, platform::a11y::State::Visible, visible);
+        platform::a11y::notify_state(*this, platform::a11y::State::Showing, Showing());
+    }
     if (parent_ && align_ != alNone) parent_->AlignControls();
 }
 
@@ -120,6 +125,7 @@ void TControl::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
     EnabledChanged();
+    platform::a11y::notify_state(*this, platform::a11y::State::Enabled, enabled);
 }
 
 bool TControl::EnabledInTree() const {
@@ -184,6 +190,10 @@ void TControl::SetCaption(const std::string& caption) {
     if (caption == caption_) return;
     caption_ = caption;
     CaptionChanged();
+    platform::a11y::notify_name(*this);
+    // A status line is named by the text it shows.
+    if (parent_ && parent_->accessible_role() == platform::a11y::Role::StatusBar)
+        platform::a11y::notify_name(*parent_);
 }
 
 TCursor TControl::EffectiveCursor() const {

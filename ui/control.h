@@ -7,6 +7,7 @@
 #include "gfx/canvas.h"
 #include "gfx/colors.h"
 #include "gfx/font.h"
+#include "platform/accessible.h"
 #include "platform/backend.h"
 #include "ui/component.h"
 #include "ui/event_types.h"
@@ -38,8 +39,9 @@ TFont DefaultFont();
 // alignment, font, colour, pointer, hint, painting and mouse input. Controls without a window of
 // their own (labels, bevels, speed buttons) derive from it directly; they are painted on their
 // parent's surface below the parent's windowed children, and they catch the clicks that land on
-// them.
-class TControl : public TComponent {
+// them. Each control describes itself to a screen reader as an accessible node
+// (control_accessible.cpp).
+class TControl : public TComponent, public platform::a11y::Node {
   public:
     explicit TControl(TComponent* AOwner);
     ~TControl() override;
@@ -139,7 +141,31 @@ class TControl : public TComponent {
     // Acts as if clicked.
     virtual void Click();
 
+    // --- accessibility: what a screen reader is told (control_accessible.cpp) ---
+    // The role, when the design gives the control another than its kind's (a panel that is
+    // the status line).
+    void SetAccessibleRole(platform::a11y::Role role) { accessible_role_ = role; }
+    // The name, when the design gives one; else the caption without "&" (or the hint).
+    void SetAccessibleName(std::string name) { accessible_name_ = std::move(name); }
+    platform::a11y::Role accessible_role() const override;
+    std::string accessible_name() const override;
+    platform::a11y::StateSet accessible_states() const override;
+    gfx::Rect accessible_bounds() const override;
+    platform::a11y::Node* accessible_parent() const override;
+    std::uint32_t accessible_parts() const override;
+    int accessible_action_count() const override;
+    std::string accessible_action_name(int index) const override;
+    std::string accessible_key_binding(int index) const override;
+    void accessible_request(const platform::a11y::Request& request) override;
+
   protected:
+    // The role of the control's kind.
+    virtual platform::a11y::Role DefaultAccessibleRole() const {
+        return platform::a11y::Role::Filler;
+    }
+    // Whether a screen reader may click it (buttons, links).
+    virtual bool AccessibleClickable() const { return false; }
+
     virtual void Paint(gfx::Canvas& canvas) {}
 
     // Mouse input in the control's own coordinates. The base versions raise the events and
@@ -193,6 +219,8 @@ class TControl : public TComponent {
     std::string hint_;
     TCursor cursor_ = crDefault;
     int tag_ = 0;
+    std::optional<platform::a11y::Role> accessible_role_;
+    std::string accessible_name_;
 };
 
 // MulDiv as the layout rounds it: a * m / d to the nearest integer.

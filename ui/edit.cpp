@@ -47,6 +47,7 @@ void TEdit::SetText(const std::string& text) {
     modified_ = false;
     scroll_ = 0;
     Invalidate();
+    ReportChanges();
     Change();
 }
 
@@ -59,6 +60,7 @@ void TEdit::SetCharCase(TEditCharCase char_case) {
     editor_.set_text(std::move(converted));
     editor_.select(start, length);
     Invalidate();
+    ReportChanges();
     Change();
 }
 
@@ -79,16 +81,19 @@ std::string TEdit::SelText() const {
 void TEdit::SetSelStart(int start) {
     editor_.select(static_cast<std::size_t>(std::max(start, 0)), 0);
     Invalidate();
+    ReportChanges();
 }
 
 void TEdit::SetSelLength(int length) {
     editor_.select(editor_.sel_start(), static_cast<std::size_t>(std::max(length, 0)));
     Invalidate();
+    ReportChanges();
 }
 
 void TEdit::SelectAll() {
     editor_.select_all();
     Invalidate();
+    ReportChanges();
 }
 
 void TEdit::ClearSelection() {
@@ -132,6 +137,7 @@ void TEdit::InsertByUser(std::u32string_view text, bool typed) {
 void TEdit::UserChanged() {
     modified_ = true;
     Invalidate();
+    ReportChanges();
     Change();
 }
 
@@ -189,6 +195,7 @@ void TEdit::DefaultKeyDown(std::uint16_t key, TShiftState shift) {
             return;
     }
     Invalidate();
+    ReportChanges();
 }
 
 void TEdit::DefaultKeyPress(char32_t key) {
@@ -202,6 +209,7 @@ void TEdit::DefaultKeyPress(char32_t key) {
 
 void TEdit::DoEnter(FocusReason reason) {
     if (auto_select_ && reason != FocusReason::Mouse) editor_.select_all();
+    ReportChanges();
     TWinControl::DoEnter(reason);
 }
 
@@ -219,6 +227,7 @@ void TEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
             selecting_ = true;
         }
         Invalidate();
+        ReportChanges();
     }
     TWinControl::MouseDown(button, shift, x, y);
 }
@@ -227,6 +236,7 @@ void TEdit::MouseMove(TShiftState shift, int x, int y) {
     if (selecting_) {
         editor_.set_caret(CharAtX(x), true);
         Invalidate();
+        ReportChanges();
     }
     TWinControl::MouseMove(shift, x, y);
 }

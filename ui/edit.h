@@ -62,7 +62,21 @@ class TEdit : public TWinControl {
 
     bool AcceptsTypedChars() const override { return true; }
 
+    // --- accessibility: a single-line text entry, named by its label (edit_accessible.cpp) ---
+    platform::a11y::StateSet accessible_states() const override;
+    platform::a11y::Node* accessible_labelled_by() const override;
+    std::string accessible_name() const override;
+    std::uint32_t accessible_parts() const override;
+    std::u32string accessible_text() const override { return editor_.text(); }
+    int accessible_caret() const override { return static_cast<int>(editor_.caret()); }
+    std::pair<int, int> accessible_selection() const override;
+    gfx::Rect accessible_character_bounds(int offset) const override;
+    void accessible_request(const platform::a11y::Request& request) override;
+
   protected:
+    platform::a11y::Role DefaultAccessibleRole() const override {
+        return platform::a11y::Role::Entry;
+    }
     // Asked before every change the user makes (typing, Backspace, Delete, cut, paste, undo);
     // the change happens only when it returns true. The base answer is "not read-only".
     virtual bool EditCanModify() { return !read_only_; }
@@ -100,6 +114,9 @@ class TEdit : public TWinControl {
     std::size_t CharAtX(int x) const;
     void ScrollToCaret();
     void AdjustHeight();
+    // Tells a screen reader what changed in the text, the caret and the selection since it was
+    // last told.
+    void ReportChanges();
 
     LineEditor editor_;
     TEditCharCase char_case_ = ecNormal;
@@ -110,8 +127,9 @@ class TEdit : public TWinControl {
     bool auto_size_ = true;
     bool hide_selection_ = true;
     bool modified_ = false;
-    bool selecting_ = false;               // the left button is held after a press in the text
-    TPopupMenu* shortcut_menu_ = nullptr;  // made when first opened, owned by the edit
+    bool selecting_ = false;                 // the left button is held after a press in the text
+    TPopupMenu* shortcut_menu_ = nullptr;    // made when first opened, owned by the edit
+    platform::a11y::TextSnapshot reported_;  // as the screen reader was last told
 };
 
 }  // namespace ui

@@ -98,6 +98,7 @@ bool TForm::FocusControl(TWinControl* control, FocusReason reason) {
     }
     active_ = control;
     MarkDirty();
+    if (WindowActive()) platform::a11y::notify_focus(*control);
     control->DoEnter(reason);
     return true;
 }
@@ -165,6 +166,10 @@ void TForm::ShowForm() {
             SelectFirst();
         }
     }
+    platform::a11y::notify_children(app->AccessibleRoot(), *this, true);
+    platform::a11y::notify_window(*this, platform::a11y::WindowEvent::Create);
+    // The backend gives the focus to a window of such a kind as it shows.
+    if (platform::takes_focus(kind_)) app->WindowActivated(this);
     if (OnShow) OnShow(this);
     if (OnActivate) OnActivate(this);
     Repaint();
@@ -174,7 +179,12 @@ void TForm::HideForm() {
     if (!shown_) return;
     shown_ = false;
     SetVisible(false);
-    if (auto* app = Application(); app && HandleAllocated()) app->Backend().hide_window(handle_);
+    if (auto* app = Application()) {
+        app->WindowDeactivated(this);
+        platform::a11y::notify_window(*this, platform::a11y::WindowEvent::Destroy);
+        platform::a11y::notify_children(app->AccessibleRoot(), *this, false);
+        if (HandleAllocated()) app->Backend().hide_window(handle_);
+    }
 }
 
 void TForm::VisibleChanged() {
@@ -247,6 +257,46 @@ void TForm::CaptionChanged() {
         app->Backend().set_title(handle_, Caption());
 }
 
+bool TForm::WindowActive() const {
+    const TApplication* app = Application();
+    return app && app->ActiveWindow() == this;
+}
+
+platform::a11y::Role TForm::DefaultAccessibleRole() const {
+    using platform::a11y::Role;
+    switch (kind_) {
+        case platform::WindowKind::Main:
+            return Role::Frame;
+        case platform::WindowKind::Dialog:
+        case platform::WindowKind::StandaloneDialog:
+            return Role::Dialog;
+        case platform::WindowKind::Popup:
+            return Role::ToolTip;
+        case platform::WindowKind::Menu:
+            return Role::Menu;
+    }
+    return Role::Frame;
+}
+
+platform::a11y::StateSet TForm::accessible_states() const {
+    using platform::a11y::State;
+    platform::a11y::StateSet states = TWinControl::accessible_states();
+    states.set(State::Focusable, false);
+    if (WindowActive()) states.set(State::Active);
+    if (const TApplication* app = Application(); app && app->ModalForm() == this)
+        states.set(State::Modal);
+    return states;
+}
+
+platform::a11y::Node* TForm::accessible_parent() const {
+    const TApplication* app = Application();
+    return app ? &app->AccessibleRoot() : nullptr;
+}
+
+std::uint32_t TForm::accessible_parts() const {
+    return platform::a11y::kWindow;
+}
+
 bool TForm::AcceptsInput() const {
     const TApplication* app = Application();
     return !app || !app->ModalForm() || app->ModalForm() == this;
@@ -301,6 +351,10 @@ void TForm::DispatchEvent(const platform::Event& event) {
     if (const auto* e = std::get_if<platform::FocusEvent>(&event)) {
         MarkDirty();
         if (!e->gained) CancelCapture();
+        if (auto* app = Application(); app && shown_) {
+            if (e->gained && platform::takes_focus(kind_)) app->WindowActivated(this);
+            if (!e->gained) app->WindowDeactivated(this);
+        }
         return;
     }
     if (!AcceptsInput()) return;  // a modal box is above this form
@@ -342,8 +396,10 @@ void TForm::HandleKey(const platform::KeyEvent& event) {
     }
     if (app) app->CancelHint();
 
-    if (key == platform::VK_TAB && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt) &&
-        !target->WantsTab()) {
+    // Tab walks the tab order; a control that keeps Tab for itself is left with Ctrl+Tab, as
+    // the standard controls that take Tab are, so the keyboard alone can always leave it.
+    if (key == platform::VK_TAB && !shift.Contains(ssAlt) &&
+        shift.Contains(ssCtrl) == target->WantsTab()) {
         SelectNext(active_, !shift.Contains(ssShift));
         return;
     }

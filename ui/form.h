@@ -118,8 +118,16 @@ class TForm : public TWinControl {
     // Whether the form takes input now (not while a modal box of the application is above it).
     bool AcceptsInput() const;
 
+    // --- accessibility ---
+    // Whether the window has the keyboard, as the screen reader is told.
+    bool WindowActive() const;
+    platform::a11y::StateSet accessible_states() const override;
+    platform::a11y::Node* accessible_parent() const override;
+    std::uint32_t accessible_parts() const override;
+
   protected:
     bool AcceptsFocus() const override { return false; }
+    platform::a11y::Role DefaultAccessibleRole() const override;
     void Paint(gfx::Canvas& canvas) override;
     void BoundsChanged() override;
     void VisibleChanged() override;

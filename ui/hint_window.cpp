@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gfx/font.h"
+#include "ui/application.h"
 
 namespace ui {
 
@@ -25,13 +26,31 @@ void HintWindow::Show(const std::string& text, gfx::Point at) {
     backend_.move_window(window_, at);
     backend_.show_window(window_);
     backend_.present(window_, canvas.view());
+    bounds_ = {at.x, at.y, width, height};
+    if (auto* root = accessible_parent()) platform::a11y::notify_children(*root, *this, true);
 }
 
 void HintWindow::Hide() {
     if (window_ == platform::kNoWindow) return;
     backend_.destroy_window(window_);
     window_ = platform::kNoWindow;
+    if (auto* root = accessible_parent()) platform::a11y::notify_children(*root, *this, false);
     text_.clear();
+}
+
+platform::a11y::StateSet HintWindow::accessible_states() const {
+    using platform::a11y::State;
+    if (!Visible()) return {State::Enabled};
+    return {State::Enabled, State::Visible, State::Showing};
+}
+
+gfx::Rect HintWindow::accessible_bounds() const {
+    return Visible() ? bounds_ : gfx::Rect{};
+}
+
+platform::a11y::Node* HintWindow::accessible_parent() const {
+    const TApplication* app = Application();
+    return app ? &app->AccessibleRoot() : nullptr;
 }
 
 }  // namespace ui

@@ -99,6 +99,19 @@ void TLabel::AdjustBounds() {
     adjusting_ = false;
 }
 
+std::uint32_t TLabel::accessible_parts() const {
+    return TControl::accessible_parts() | platform::a11y::kText |
+           (link_address_.empty() ? 0 : platform::a11y::kLink);
+}
+
+platform::a11y::Node* TLabel::accessible_label_for() const {
+    return focus_control_;
+}
+
+std::u32string TLabel::accessible_text() const {
+    return base::utf8::decode(accessible_name());
+}
+
 bool TLabel::DialogChar(char32_t ch) {
     if (!show_accel_char_ || !focus_control_ || !is_accelerator(ch, Caption())) return false;
     if (!focus_control_->CanFocus()) return false;

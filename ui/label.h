@@ -34,7 +34,21 @@ class TLabel : public TControl {
     bool DialogChar(char32_t ch) override;
     void SetBounds(int left, int top, int width, int height) override;
 
+    // --- accessibility: a label names its FocusControl; a label that opens a web page is a
+    // link to it ---
+    void SetLinkAddress(std::string uri) { link_address_ = std::move(uri); }
+    const std::string& LinkAddress() const { return link_address_; }
+    platform::a11y::Node* accessible_label_for() const override;
+    std::uint32_t accessible_parts() const override;
+    std::u32string accessible_text() const override;
+    std::string accessible_uri() const override { return link_address_; }
+    std::string accessible_description() const override { return link_address_; }
+
   protected:
+    platform::a11y::Role DefaultAccessibleRole() const override {
+        return link_address_.empty() ? platform::a11y::Role::Label : platform::a11y::Role::Link;
+    }
+    bool AccessibleClickable() const override { return !link_address_.empty(); }
     void Paint(gfx::Canvas& canvas) override;
     void FontChanged() override;
     void CaptionChanged() override;
@@ -54,6 +68,7 @@ class TLabel : public TControl {
     TAlignment alignment_ = taLeftJustify;
     TTextLayout layout_ = tlTop;
     TWinControl* focus_control_ = nullptr;
+    std::string link_address_;
 };
 
 }  // namespace ui

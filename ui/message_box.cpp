@@ -102,11 +102,22 @@ void TMessageForm::Layout() {
         std::max({text_left + text_w + kMargin, row_w + 2 * kMargin, kMinClientWidth});
     const int height = buttons_top + kButtonHeight + kMargin;
     SetClientSize(width, height);
+    text_node_ = std::make_unique<TextAccessible>(*this, options_.text,
+                                                  gfx::Rect{text_left, text_top, text_w, text_h});
     int x = (width - row_w) / 2;
     for (TButton* b : buttons_) {
         b->SetBounds(x, buttons_top, kButtonWidth, kButtonHeight);
         x += kButtonWidth + kButtonGap;
     }
+}
+
+int TMessageForm::accessible_child_count() const {
+    return 1 + TForm::accessible_child_count();
+}
+
+platform::a11y::Node* TMessageForm::accessible_child(int index) const {
+    if (index == 0) return text_node_.get();
+    return TForm::accessible_child(index - 1);
 }
 
 void TMessageForm::Paint(gfx::Canvas& canvas) {

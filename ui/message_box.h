@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "ui/accessible.h"
 #include "ui/form.h"
 #include "ui/message_icons.h"
 
@@ -38,7 +41,14 @@ class TMessageForm : public TForm {
     // The result of Esc and the close box; mrNone when the box has no way to cancel.
     TModalResult CancelResult() const { return cancel_result_; }
 
+    // A screen reader finds an alert holding its text, then its buttons.
+    int accessible_child_count() const override;
+    platform::a11y::Node* accessible_child(int index) const override;
+
   protected:
+    platform::a11y::Role DefaultAccessibleRole() const override {
+        return platform::a11y::Role::Alert;
+    }
     void Paint(gfx::Canvas& canvas) override;
 
   private:
@@ -50,6 +60,7 @@ class TMessageForm : public TForm {
     gfx::Rect icon_box_;
     gfx::Point text_at_;
     int max_text_width_ = 0;
+    std::unique_ptr<TextAccessible> text_node_;
 };
 
 // Shows a message box and returns the button chosen (its modal result). When the backend runs

@@ -36,6 +36,19 @@ void TPanel::SetAlignment(TAlignment alignment) {
     Invalidate();
 }
 
+std::string TPanel::accessible_name() const {
+    if (accessible_role() != platform::a11y::Role::StatusBar || !Caption().empty())
+        return TWinControl::accessible_name();
+    std::string text;
+    for (int i = 0; i < ControlCount(); ++i) {
+        const TControl* c = Controls(i);
+        if (!c->Visible() || c->accessible_role() != platform::a11y::Role::Label) continue;
+        if (!text.empty()) text += " ";
+        text += c->accessible_name();
+    }
+    return text;
+}
+
 gfx::Rect TPanel::AlignRect() const {
     int inset = border_width_;
     if (bevel_outer_ != bvNone) inset += bevel_width_;

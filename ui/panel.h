@@ -28,6 +28,9 @@ class TPanel : public TWinControl {
 
     gfx::Rect AlignRect() const override;
 
+    // A panel that is a status line is named by the texts it shows.
+    std::string accessible_name() const override;
+
   protected:
     bool AcceptsFocus() const override { return false; }
     void Paint(gfx::Canvas& canvas) override;

@@ -46,6 +46,10 @@ class TSpeedButton : public TControl {
     bool DialogChar(char32_t ch) override;
 
   protected:
+    platform::a11y::Role DefaultAccessibleRole() const override {
+        return platform::a11y::Role::PushButton;
+    }
+    bool AccessibleClickable() const override { return true; }
     void Paint(gfx::Canvas& canvas) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;

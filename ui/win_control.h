@@ -41,7 +41,8 @@ class TWinControl : public TControl {
     // Takes the focus as a press of the mouse on the control does; true when the control then
     // has it. False when it cannot have the focus or the control that has it would not let go.
     bool FocusFromPress();
-    // Whether the control keeps Tab and Shift+Tab for itself instead of moving the focus.
+    // Whether the control keeps Tab and Shift+Tab for itself instead of moving the focus; then
+    // Ctrl+Tab and Ctrl+Shift+Tab move the focus from it.
     virtual bool WantsTab() const { return false; }
     // Whether the control takes typed characters; when it does not, they are offered to the
     // form's accelerators first.
@@ -74,7 +75,16 @@ class TWinControl : public TControl {
     // for disabled controls too).
     TControl* ControlAtPos(gfx::Point p, bool allow_disabled = false);
 
+    // --- accessibility: the children, focus states ---
+    platform::a11y::StateSet accessible_states() const override;
+    int accessible_child_count() const override;
+    platform::a11y::Node* accessible_child(int index) const override;
+    void accessible_request(const platform::a11y::Request& request) override;
+
   protected:
+    platform::a11y::Role DefaultAccessibleRole() const override {
+        return platform::a11y::Role::Panel;
+    }
     // Whether the control ever takes the focus (panels and forms do not).
     virtual bool AcceptsFocus() const { return true; }
     // Whether a press of the mouse on the control gives it the focus first.

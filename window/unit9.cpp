@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "platform/open_url.h"
 #include "station/table.h"
+#include "ui/accessible.h"
 #include "ui/edit.h"
 #include "ui/label.h"
 #include "ui/panel.h"
@@ -51,6 +52,8 @@ void TForm1Call::SearchCallsign(const char* not_found_prefix) {
         Label1->SetFontColor(gfx::clRed);
         Label1->SetCaption(not_found_prefix + SearchCall);
     }
+    // The status changes away from the search box, where a screen reader does not look.
+    ui::Announce(*Label1, Label1->Caption());
 }
 
 // --- the Info panel ---------------------------------------------------------------------------

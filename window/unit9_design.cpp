@@ -157,6 +157,13 @@ void TForm1Call::BuildRecordView() {
     DBEdit2->SetFont(SansSerif(-11, {}, gfx::clWindowText));
     DBEdit1->OnChange = [this](ui::TObject* sender) { DBEdit1Change(sender); };
     DBEdit2->OnChange = [this](ui::TObject* sender) { DBEdit2Change(sender); };
+    // The caption beside each field names it for a screen reader; no caption marks a letter, so
+    // no accelerator comes of it.
+    Label2->SetFocusControl(DBEdit1);
+    Label3->SetFocusControl(DBEdit2);
+    Label4->SetFocusControl(DBEdit3);
+    Label5->SetFocusControl(DBEdit4);
+    Label6->SetFocusControl(DBEdit5);
 
     DBNavigator1 = Make<ui::data::TDBNavigator>(this, Panel2, "DBNavigator1", 3, 3, 270, 27);
     DBNavigator1->SetDataSource(DataSource1);
@@ -192,12 +199,14 @@ void TForm1Call::BuildSearchStrip() {
     Edit1->OnKeyDown = [this](ui::TObject* sender, std::uint16_t& key, ui::TShiftState shift) {
         Edit1KeyDown(sender, key, shift);
     };
+    Label22->SetFocusControl(Edit1);
 
     // The status frame: raised outside, lowered inside, so it looks sunken.
     Panel4 = Make<ui::TPanel>(this, Panel1, "Panel4", 272, 152, 337, 25);
     Panel4->SetBevelOuter(ui::bvRaised);
     Panel4->SetBevelInner(ui::bvLowered);
     Panel4->SetTabOrder(6);
+    Panel4->SetAccessibleRole(platform::a11y::Role::StatusBar);
     Label1 = MakeLabel(this, Panel4, "Label1", 8, 4, 108, 16, "Szukanie znaku");
     Label1->SetFont(SansSerif(-13, {.bold = true}, gfx::clWindowText));
 }
@@ -231,6 +240,7 @@ void TForm1Call::BuildInfoPanel() {
     Label10->SetCursor(ui::crHandPoint);
     Label10->SetFont(SansSerif(-13, {.bold = true, .underline = true}, gfx::clRed));
     Label10->OnClick = [this](ui::TObject* sender) { Label10Click(sender); };
+    Label10->SetLinkAddress(kDonorPage);
 
     Label11 = MakeLabel(this, Panel6, "Label11", 30, 42, 127, 13, "za udostępnienie bazy");
     Label11->SetFont(SansSerif(-11, {.bold = true}, gfx::clBlue));
@@ -239,6 +249,7 @@ void TForm1Call::BuildInfoPanel() {
     Label12->SetCursor(ui::crHandPoint);
     Label12->SetFont(SansSerif(-16, {.bold = true, .italic = true, .underline = true}, gfx::clRed));
     Label12->OnClick = [this](ui::TObject* sender) { Label12Click(sender); };
+    Label12->SetLinkAddress(kAuthorPage);
 }
 
 }  // namespace window

@@ -5,8 +5,7 @@
 //
 // FOLDER holds stacje/sp.dbf. Each run forks, takes the clock, and execs this program again as
 // the program proper (the whole start-up: loading, SDL, fonts, the design, the table), which
-// stops as soon as its first frame has been presented. Needs a display (Xvfb will do) or
-// SDL_VIDEODRIVER=dummy.
+// stops as soon as its first frame has been presented. Needs a display (Xvfb will do).
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -259,6 +259,49 @@ boxes_under_wm)
   xdotool key --window "$wid" alt+z 2>/dev/null
   wait_exit; [ "$code" = 0 ] || fail "exit code $code after Alt+Z"
   ;;
+box_keeps_the_keyboard)
+  # A message box is a dialog transient for the main window. The main window under it takes no
+  # keys, so when the window manager gives it the focus (Alt+Tab asks for that, and so does a
+  # click on its caption bar) it passes the focus to the box, where the keys answer.
+  # (Openbox keeps offering to minimise a dialog; boxes_under_wm covers that.)
+  start_on_table
+  activate_main_window
+  rows() { "$tool" export "$work/run/stacje/sp.dbf" | tail -n +2 | wc -l; }
+  ask_delete() {
+    # A station row of the grid (Panel1 at (0, 33), the grid at (7, 232)), then Ctrl+Delete.
+    xdotool mousemove --window "$wid" 300 300 click 1
+    xdotool key ctrl+Delete
+    box_window Confirm || fail "no Confirm box"
+    wait_focus "$box"
+  }
+  ask_delete
+  xprop -id "$box" WM_TRANSIENT_FOR | grep -qi "# $(printf '0x%x' "$wid")\$" ||
+    fail "the box is not transient for the main window: $(xprop -id "$box" WM_TRANSIENT_FOR)"
+  xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q "_NET_WM_WINDOW_TYPE_DIALOG\$" ||
+    fail "the box is no dialog: $(xprop -id "$box" _NET_WM_WINDOW_TYPE)"
+  actions=$(xprop -id "$box" _NET_WM_ALLOWED_ACTIONS)
+  grep -Eq "MAXIMIZE|RESIZE" <<<"$actions" && fail "window manager allows on the box: $actions"
+  # Openbox's Alt+Tab goes from the box to the main window.
+  xdotool key alt+Tab
+  settles_to "the box did not get the focus back after Alt+Tab" has_focus "$box"
+  xdotool key Escape
+  box_closed() { [ -z "$(visible_window Confirm)" ]; }
+  wait_until 60 box_closed || fail "Escape did not reach the box"
+  [ "$(rows)" = 3 ] || fail "Escape deleted a station"
+
+  ask_delete
+  # A click on the main window's caption bar, left of the middle (the box stands in the middle).
+  read -r _ _ top _ < <(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,)
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  xdotool mousemove $((X + 60)) $((Y - ${top:-20} / 2)) click 1
+  settles_to "the box did not get the focus back after a click on the main window's caption" \
+    has_focus "$box"
+  xdotool key Return
+  wait_until 60 box_closed || fail "Enter did not reach the box"
+  xdotool key --window "$wid" alt+z
+  wait_exit; [ "$code" = 0 ] || fail "exit code $code after Alt+Z"
+  [ "$(rows)" = 2 ] || fail "Enter in the box did not delete the station: $(rows) left"
+  ;;
 insert_post_then_tool)
   # A station added in the window is in the file the table tool checks and searches.
   start_on_table

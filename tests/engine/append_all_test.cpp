@@ -218,5 +218,99 @@ TEST(AppendAll, DropsIndexEntriesPastTheRecordCount) {
               (std::vector<std::string>{"SP1A", "SP2B", "SP4D", "SP5E"}));
 }
 
+ErrorCode code_of_append(Table& table, const std::string& callsign) {
+    return testing::code_of([&] { table.append(testing::station(table, callsign)); });
+}
+
+// The live callsigns of the records, each as often as records hold it.
+std::vector<std::string> live_callsigns(Table& table) {
+    std::vector<std::string> out;
+    table.scan_records([&](uint32_t, const Record& record) {
+        if (!record.deleted()) out.push_back(record.get(0).value_or(""));
+        return true;
+    });
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// An import killed part-way and run again stores every station once: the records a cut batch
+// counted without indexing them are indexed by the next writer before it judges the batch's
+// keys, so the second run refuses the stations the first one got in.
+TEST(AppendAll, AnImportKilledPartWayAndRunAgainStoresEachStationOnce) {
+    for (const int stations : {40, 3000}) {  // record by record, and merged
+        SCOPED_TRACE(stations);
+        ScratchFolder dir;
+        const auto path = testing::make_station_table(dir, numbered("SP", 1000));
+        const std::string dbf = testing::read_file(path);
+        const std::string mdx = testing::read_file(dir / "stacje/SP.MDX");
+        const auto batch = numbered("SQ", stations);
+        io_faults::set_write_budget(std::nullopt);
+        {
+            Table table = Table::open(path);
+            append_all(table, batch);
+        }
+        const long writes = io_faults::writes_made();
+        auto expected = sorted(numbered("SP", 1000));
+        for (const auto& c : batch) expected.push_back(c);
+        std::sort(expected.begin(), expected.end());
+        for (long cut = 0; cut < writes; ++cut) {
+            SCOPED_TRACE("killed before write " + std::to_string(cut));
+            testing::write_file(path, dbf);
+            testing::write_file(dir / "stacje/SP.MDX", mdx);
+            io_faults::set_write_budget(cut);
+            EXPECT_THROW(
+                {
+                    Table table = Table::open(path);
+                    append_all(table, batch);
+                },
+                io_faults::SimulatedCrash);
+            io_faults::set_write_budget(std::nullopt);
+            // A batch cut before it counted its records leaves them past the count, which
+            // only reindex counts in; cut after, the run again completes it.
+            Table table = Table::open(path);
+            if (table.records_past_count() > 0) continue;
+            append_all(table, batch);
+            EXPECT_EQ(live_callsigns(table), expected);
+            // Every live station in the index once (blocks a cut left on no list are check's
+            // to report and reindex's to reclaim).
+            for (const Finding& f : testing::faults(path))
+                if (f.kind != Finding::Kind::Structure) ADD_FAILURE() << f.text;
+        }
+    }
+}
+
+// Another program appends records and counts them without keeping the index. Our next write
+// indexes each of them whose key is free, and tells of the one whose key another holds.
+TEST(AppendAll, RecordsOthersAppendedWithoutTheIndexAreIndexedByTheNextWrite) {
+    ScratchFolder dir;
+    const auto path = testing::make_station_table(dir, numbered("SP", 100));
+    {
+        std::string bytes = testing::read_file(path);
+        Table shape = Table::open(path);
+        const uint32_t count = get_u32(bytes, 4);
+        bytes.pop_back();  // the end-of-file mark
+        for (const char* callsign : {"SQ1OTH", "SP10005", "SQ2OTH"})
+            bytes += testing::station(shape, std::string(callsign)).bytes();
+        bytes += '\x1a';
+        put_u32(bytes, 4, count + 3);
+        testing::write_file(path, bytes);
+    }
+    Table table = Table::open(path);
+    const TagHandle tag = *table.find_tag("ZNAK");
+    EXPECT_FALSE(table.locate_case_insensitive(tag, 0, "SQ1OTH"));
+    table.append(testing::station(table, "SQ3OURS"));
+    for (const char* callsign : {"SQ1OTH", "SQ2OTH", "SQ3OURS", "SP10005"}) {
+        const auto found = table.locate_case_insensitive(tag, 0, callsign);
+        ASSERT_TRUE(found) << callsign;
+        EXPECT_EQ(table.read(found->recno).get(0), callsign);
+    }
+    // SP10005 is record 6's; the copy stays out of the index, and is told of.
+    EXPECT_EQ(table.locate_case_insensitive(tag, 0, "SP10005")->recno, 6u);
+    const auto notes = table.take_notes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("Record 102 (SP10005)"), std::string::npos) << notes[0];
+    EXPECT_EQ(code_of_append(table, "SQ1OTH"), ErrorCode::KeyViolation);
+}
+
 }  // namespace
 }  // namespace engine

@@ -87,23 +87,48 @@ void cut_file(const std::filesystem::path& file, off_t size) {
     ::close(fd);
 }
 
-TEST(ScanTag, ATableFileCutShortMeanwhileEndsWithTheRecordsLeft) {
+TEST(ScanTag, ATableFileCutShortMeanwhileHandsOutOnlyRecordsItHolds) {
     ScratchFolder dir;
-    const auto path = testing::make_station_table(dir, numbered(400));
+    const auto names = numbered(8000);
+    const auto path = testing::make_station_table(dir, names);
     const std::string dbf = testing::read_file(path);
     const size_t header = get_u16(dbf, 8), length = get_u16(dbf, 10);
     Table table = Table::open(path);
-    std::vector<uint32_t> recnos;
+    size_t visits = 0;
+    // The scan reads in parts: what it read before the cut is whole, what it reads after is
+    // what the file holds then.
     table.scan_tag(*table.find_tag("ZNAK"), [&](uint32_t recno, const Record& record) {
         // Another program keeps only the first ten records.
-        if (recnos.empty()) cut_file(path, static_cast<off_t>(header + 10 * length));
-        recnos.push_back(recno);
-        EXPECT_EQ(record.bytes()[0], ' ');
+        if (visits++ == 0) cut_file(path, static_cast<off_t>(header + 10 * length));
+        EXPECT_EQ(record.get(0), names[recno - 1]) << recno;
         return true;
     });
-    ASSERT_FALSE(recnos.empty());
-    EXPECT_LT(recnos.size(), 12u);
-    for (size_t i = 1; i < recnos.size(); ++i) EXPECT_LE(recnos[i], 10u);
+    EXPECT_LT(visits, names.size());
+    EXPECT_EQ(table.counted_records_missing(), 7990u);
+}
+
+// A file cut inside a page reads as zeros past its new end without any fault: a record cut
+// there, or lying wholly past the cut in the same page, must not go out as a record.
+TEST(ScanRecords, ATableFileCutInsideAPageHandsOutNoRecordPastTheCut) {
+    ScratchFolder dir;
+    const auto names = numbered(200);
+    const auto path = testing::make_station_table(dir, names);
+    const std::string dbf = testing::read_file(path);
+    const size_t header = get_u16(dbf, 8), length = get_u16(dbf, 10);
+    // Part-way through record 40, not on a page boundary; record 41 lies in the same page.
+    const off_t cut = static_cast<off_t>(header + 39 * length + length / 2);
+    ASSERT_NE(cut % 4096, 0);
+    ASSERT_EQ((header + 40 * length) / 4096, static_cast<size_t>(cut) / 4096);
+    Table table = Table::open(path);
+    uint32_t last = 0;
+    const uint32_t unreadable = table.scan_records([&](uint32_t recno, const Record& record) {
+        if (recno == 1) cut_file(path, cut);
+        EXPECT_EQ(record.get(0), names[recno - 1]) << recno;
+        last = recno;
+        return true;
+    });
+    EXPECT_EQ(last, 39u);
+    EXPECT_EQ(unreadable, 161u);
 }
 
 TEST(ScanTag, AnIndexCutShortMeanwhileIsReportedAsDamage) {

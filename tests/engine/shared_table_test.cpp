@@ -167,6 +167,35 @@ TEST(SharedTable, AKeyUpdateAfterAnotherProgramAppendedTheKeyIsRefusedAndKeepsBo
 
 // Records another program appended are read as soon as an entry leads to them, although the
 // count this handle read at open was lower.
+// 256 changes of the index that neither take nor free a block bring its one-byte change
+// counter round to where it was: a handle that read the index before must see them all the
+// same, and never take one station for another.
+TEST(SharedTable, ChangesThatBringTheCounterRoundAreSeen) {
+    ScratchFolder dir;
+    const auto path = testing::make_station_table(dir, numbered(200));
+    Table mine = Table::open(path);
+    const TagHandle tag = *mine.find_tag("ZNAK");
+    testing::callsigns_in_order(mine);  // every leaf read and kept
+    {
+        Table other = Table::open(path);
+        // Record 101 (SP0100) renamed back and forth inside its leaf, the last time for good.
+        for (int i = 0; i < 256; ++i)
+            other.update(101, other.read(101),
+                         testing::station(other, i == 255     ? "SP0100B"
+                                                 : i % 2 == 0 ? "SP0100A"
+                                                              : "SP0100"));
+    }
+    Table fresh = Table::open(path);
+    EXPECT_EQ(testing::callsigns_in_order(mine), testing::callsigns_in_order(fresh));
+    const auto found = mine.locate_case_insensitive(tag, 0, "SP0100B");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->recno, 101u);
+    EXPECT_FALSE(mine.locate_case_insensitive(tag, 0, "SP0100"));
+    IndexCursor cursor = mine.cursor(tag);
+    ASSERT_TRUE(cursor.seek({mine.key_of(tag, testing::station(mine, "SP0100")), 0}));
+    EXPECT_EQ(mine.read(cursor.entry().recno).get(0), "SP0100B");
+}
+
 TEST(SharedTable, RecordsAppendedElsewhereAreReadableAtOnce) {
     ScratchFolder dir;
     const auto path = testing::make_station_table(dir, {"SP1A"});

@@ -5,7 +5,7 @@
 set -uo pipefail
 build=$1 prefix=$2 version=$3 source=$4
 
-for cmd in desktop-file-validate appstreamcli mandoc gzip; do
+for cmd in desktop-file-validate appstreamcli mandoc gzip dpkg-parsechangelog; do
   command -v "$cmd" >/dev/null || { echo "missing $cmd (scripts/install-deps installs it)"; exit 1; }
 done
 bash_completion=/usr/share/bash-completion/bash_completion
@@ -33,6 +33,16 @@ for file in sp.dbf SP.MDX; do
   cmp -s "$source/sample/stacje/$file" "$root/share/eterspis/stacje/$file" ||
     fail "the bundled sample $file is not under share/eterspis/stacje"
 done
+
+# ---- licence and changelog, where Debian keeps them ---------------------------------------------
+doc=$root/share/doc/eterspis
+head -1 "$doc/copyright" 2>/dev/null |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "share/doc/eterspis/copyright is not machine-readable"
+grep -q '^License: GPL-3+$' "$doc/copyright" || fail "the copyright file names no GPL-3+"
+zcat "$doc/changelog.gz" >"$work/changelog" 2>/dev/null || fail "no share/doc/eterspis/changelog.gz"
+changed=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1)
+[ "$changed" = "$version" ] || fail "the changelog's latest entry is of version $changed"
 
 # ---- desktop entry ----------------------------------------------------------------------------
 desktops=("$root"/share/applications/*.desktop)
@@ -69,6 +79,11 @@ report=$(appstreamcli validate-tree --no-net --pedantic "$root" 2>&1) || fail "a
 grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $(basename "$desktop")"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+released=$(sed -n "s/.*<release version=\"$version\" date=\"\([0-9-]*\)\".*/\1/p" "$metainfo")
+changed=$(date -u -d "$(dpkg-parsechangelog -l "$work/changelog" -S Date)" +%F 2>&1)
+[ "$changed" = "$released" ] || fail "the changelog's latest entry is of $changed, the release of $released"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
+  fail "the metainfo does not give the licence"
 
 # ---- manual pages -----------------------------------------------------------------------------
 # Texts are read whole before grep looks at them: a grep -q that stops early would break the
@@ -84,16 +99,37 @@ for page in eterspis eterspis-table; do
     grep -q "^$section" <<<"$text" || fail "$page(1) has no $section section"
   done
 done
-# Every command of the tool with its usage, every option, as the tool's help gives them.
-help=$("$root/bin/eterspis-table" --help)
+# eterspis-table(1) says what the tool's help says: each command's usage and details word for
+# word, every option, and the exit codes each command's help names, in EXIT STATUS.
+tool=$root/bin/eterspis-table
+help=$("$tool" --help)
 commands=$(awk '/^commands:/ { on = 1; next } on && /^  [a-z]/ { print $1 } /^$/ { on = 0 }' <<<"$help")
 [ -n "$commands" ] || fail "no commands in eterspis-table --help"
-page=$(rendered eterspis-table)
+page=$(zcat "$root/share/man/man1/eterspis-table.1.gz" | mandoc -T utf8 | sed 's/.\x08//g')
+flat() { tr -s ' \n' '  ' | sed 's/^ //; s/ $//'; }
+command_section=$(sed -n '/^COMMANDS/,/^OPTIONS/p' <<<"$page" | flat)
+exit_paragraph() {  # the text EXIT STATUS gives exit code $1, on one line
+  sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<<"$page" |
+    awk -v code="$1" '/^ +[0-9] / { on = ($1 == code) } /^[A-Z]/ { on = 0 } on' | flat
+}
+names_exit_code() {  # whether the text on standard input names exit code $1
+  flat | tr '.' '\n' | grep -qiE "exit (code|status)[^0-9]*([0-9], )*([0-9] [^,]*, )*$1\b"
+}
 options="--help --version"
 for command in $commands; do
-  usage=$("$root/bin/eterspis-table" "$command" --help | sed -n 's/^usage: eterspis-table //p')
-  grep -qF -- "$usage" <<<"$page" || fail "eterspis-table(1) lacks \"$usage\""
+  own=$("$tool" "$command" --help)
+  [ "$("$tool" help "$command")" = "$own" ] || fail "eterspis-table help $command is not $command --help"
+  entry=$(sed '1s/^usage: eterspis-table //; 2d' <<<"$own" | flat)
+  [[ $command_section == *"$entry"* ]] || fail "eterspis-table(1) does not say what $command --help says"
+  usage=$(sed -n 's/^usage: eterspis-table //p' <<<"$own")
   options+=" $(grep -o -- '--[a-z-]*' <<<"$usage" | tr '\n' ' ')"
+  for code in 1 2; do
+    in_help=no in_page=no
+    names_exit_code "$code" <<<"$own" && in_help=yes
+    grep -qE "(^|[ ;])$command:" <<<"$(exit_paragraph "$code")" && in_page=yes
+    [ "$in_help" = "$in_page" ] ||
+      fail "exit code $code of $command: named in its help: $in_help, in EXIT STATUS: $in_page"
+  done
 done
 option_section=$(sed -n '/^OPTIONS/,/^[A-Z]/p' <<<"$page")
 for option in $options; do
@@ -120,6 +156,9 @@ while IFS='|' read -r line expected; do
 done <<EOF_CASES
 eterspis-table |$all_commands
 eterspis-table re|reindex
+eterspis-table help |$(printf '%s\n' $commands | LC_ALL=C sort | paste -sd ' ')
+eterspis-table help ex|export
+eterspis-table help export |
 eterspis-table export |B.DBF a.dbf stacje
 eterspis-table import a.dbf |c.csv stacje
 eterspis-table find a.dbf |

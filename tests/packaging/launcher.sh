@@ -25,11 +25,13 @@ sample=$root/share/eterspis/stacje
 private_display || fail "Xvfb did not start"
 
 # Starts the launcher with only the environment given (NAME=VALUE...) from folder $work, waits
-# for a window captioned $window, checks the program runs in $folder and ends it.
+# for a window captioned $window, checks the program runs in $folder and ends it. $as_user is
+# put before the launcher's command (empty: the test's own user).
+as_user=()
 launch() {  # folder window NAME=VALUE...
   local folder=$1 window=$2 wid="" app
   shift 2
-  (cd "$work" && exec env -i PATH="$PATH" DISPLAY="$DISPLAY" "$@" "$launcher" \
+  (cd "$work" && exec "${as_user[@]}" env -i PATH="$PATH" DISPLAY="$DISPLAY" "$@" "$launcher" \
     >"$work/app.out" 2>"$work/app.err") &
   app=$!
   shown_or_ended() {
@@ -106,5 +108,43 @@ folder=$work/home7/.local/share/eterspis
 launch "$folder" ETERSPIS HOME="$work/home7" XDG_DATA_HOME=relative
 same_as_sample "$folder/stacje" || fail "no copy of the sample in $folder/stacje"
 [ ! -e "$work/relative" ] || fail "a folder was made below the relative path"
+
+# ---- no station folder: the bundled sample, read-only -------------------------------------------
+# A user who may not write the sample gets it shown; one who may (here root, or whoever
+# installed the tree) would change files of the package, and is refused.
+case_name="a relative or empty HOME is refused"
+for home in rel ""; do
+  (cd "$work" && exec env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" "$launcher" \
+    >"$work/app.out" 2>"$work/app.err") &
+  app=$!
+  ended() { ! kill -0 "$app" 2>/dev/null; }
+  wait_until 60 ended || { kill "$app"; fail "HOME=\"$home\": the program was started"; }
+  wait "$app"
+  status=$?
+  [ "$status" = 1 ] || fail "HOME=\"$home\": exit status $status, not 1"
+  grep -q "HOME (\"$home\") is not an absolute path" "$work/app.err" ||
+    fail "HOME=\"$home\": no message on standard error"
+  [ ! -e "$work/rel" ] && [ ! -e "$work/.local" ] || fail "HOME=\"$home\": a folder was made below $work"
+done
+
+if [ "$(id -u)" = 0 ]; then
+  # Root may write anything, so another user tries; it must reach the tree and the display.
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  chmod 755 "$work"
+  before=$(fingerprint "$sample")
+  readonly_home=$work/readonly-home
+  mkdir -p "$readonly_home"
+  for home in rel "" "$readonly_home"; do
+    case_name="HOME=\"$home\" as another user shows the sample read-only"
+    launch "$root/share/eterspis" ETERSPIS HOME="$home"
+    grep -q "showing the bundled sample, read-only" "$work/app.err" || fail "no message on standard error"
+    [ "$(fingerprint "$sample")" = "$before" ] || fail "the sample was touched"
+    [ -z "$(ls -A "$readonly_home")" ] || fail "something was made in $readonly_home"
+    [ ! -e "$work/rel" ] && [ ! -e "$work/.local" ] || fail "a folder was made below $work"
+  done
+  as_user=()
+else
+  echo "SKIP: the sample as another user (needs root)"
+fi
 
 echo "PASS: launcher"

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -231,17 +232,19 @@ TEST_F(SdlOnXvfb, ModalBoxBlocksItsOwnerUntilItCloses) {
 
 // The Motif hints (flags; functions; decorations) tell any window manager that the main window
 // is moved, minimised and closed only, a box moved and closed only; a box over another window
-// has no task-bar button, the start-up box (over nothing) has one.
+// is a dialog without a task-bar button, the start-up box (over nothing) has one.
 TEST_F(SdlOnXvfb, TellsTheWindowManagerWhatEachKindOfWindowMayDo) {
     const struct {
         const char* title;
         WindowKind kind;
         const char* hints;
         bool skips_taskbar;
+        const char* type;
     } windows[] = {
-        {"ETERSPIS", WindowKind::Main, "0x3, 0x2c, 0x3a, 0x0, 0x0", false},
-        {"Confirm", WindowKind::Dialog, "0x3, 0x24, 0x1a, 0x0, 0x0", true},
-        {"Application Error", WindowKind::StandaloneDialog, "0x3, 0x24, 0x1a, 0x0, 0x0", false},
+        {"ETERSPIS", WindowKind::Main, "0x3, 0x2c, 0x3a, 0x0, 0x0", false, "TYPE_NORMAL"},
+        {"Confirm", WindowKind::Dialog, "0x3, 0x24, 0x1a, 0x0, 0x0", true, "TYPE_DIALOG"},
+        {"Application Error", WindowKind::StandaloneDialog, "0x3, 0x24, 0x1a, 0x0, 0x0", false,
+         "TYPE_NORMAL"},
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.title);
@@ -252,7 +255,39 @@ TEST_F(SdlOnXvfb, TellsTheWindowManagerWhatEachKindOfWindowMayDo) {
         EXPECT_NE(hints.find(w.hints), std::string::npos) << hints;
         const std::string state = output_of("xprop -id " + id + " _NET_WM_STATE");
         EXPECT_EQ(state.find("SKIP_TASKBAR") != std::string::npos, w.skips_taskbar) << state;
+        const std::string type = output_of("xprop -id " + id + " _NET_WM_WINDOW_TYPE");
+        EXPECT_NE(type.find(std::string("_NET_WM_WINDOW_") + w.type), std::string::npos) << type;
     }
+}
+
+// A box made modal before it is shown is mapped as a box of its owner (transient for it, so a
+// window manager keeps it above the owner and treats it as a dialog) and takes the focus when
+// it shows.
+TEST_F(SdlOnXvfb, ABoxMadeModalBeforeItShowsIsTransientForItsOwnerAndTakesTheFocus) {
+    WindowId main = backend_->create_window({"ETERSPIS", 623, 410});
+    backend_->show_window(main);
+    WindowId box = backend_->create_window({"Confirm", 200, 100, WindowKind::Dialog});
+    backend_->set_modal_for(box, main);
+    backend_->wait_event(backend_->now());  // SDL's requests reach the server as it polls
+    auto x_window = [&](const std::string& title) {
+        const std::string id = output_of("xdotool search --name '^" + title + "$' | head -1");
+        return id.substr(0, id.find('\n'));
+    };
+    const std::string x_main = x_window("ETERSPIS"), x_box = x_window("Confirm");
+    ASSERT_FALSE(x_main.empty());
+    ASSERT_FALSE(x_box.empty());
+    const std::string transient = output_of("xprop -id " + x_box + " WM_TRANSIENT_FOR");
+    EXPECT_NE(transient.find("window id # 0x"), std::string::npos) << transient;
+    std::stringstream hex;
+    hex << std::hex << std::stoul(x_main);
+    EXPECT_NE(transient.find("0x" + hex.str()), std::string::npos) << transient;
+    EXPECT_NE(output_of("xwininfo -id " + x_box).find("Map State: IsUnMapped"), std::string::npos);
+
+    backend_->show_window(box);
+    auto box_focused = [box](const std::vector<Event>& events) {
+        return contains(events, FocusEvent{box, true});
+    };
+    EXPECT_TRUE(box_focused(collect(box_focused)));
 }
 
 // A shortcut menu's window lies outside the window manager's care and takes clicks.

@@ -83,6 +83,13 @@ TEST(TableToolHelp, ListsEveryCommandAndExplainsEach) {
         EXPECT_EQ(run.out.rfind(std::string("usage: eterspis-table ") + command + " ", 0), 0u)
             << run.out;
         EXPECT_EQ(run.err, "");
+        // "help COMMAND" (and "--help COMMAND") is that command's help, not the general one.
+        for (const char* help : {"help", "--help", "-h"}) {
+            auto asked = run_tool({help, command});
+            EXPECT_EQ(asked.exit_code, 0) << help << " " << command;
+            EXPECT_EQ(asked.out, run.out) << help << " " << command;
+            EXPECT_EQ(asked.err, "");
+        }
     }
 }
 
@@ -106,6 +113,8 @@ TEST(TableToolArguments, MistakesGiveOneLineAndExitTwo) {
         {"sample", "a.dbf", "--count", "5", "--seed", "-1"},
         {"sample", "a.dbf", "--count", "999999999999"},
         {"find", "a.dbf"},
+        {"help", "frobnicate"},
+        {"help", "import", "a.dbf"},
     };
     ScratchDirectory dir;
     for (const auto& args : cases) {

@@ -1,5 +1,6 @@
 // Keyboard focus: Tab order depth first through containers, wrapping, passing over hidden and
-// disabled controls; Ctrl+Tab and Alt+Tab leave the focus alone; a control may keep Tab.
+// disabled controls; Ctrl+Tab and Alt+Tab leave the focus alone; a control may keep Tab, and
+// Ctrl+Tab then leaves it.
 
 #include <string>
 
@@ -110,6 +111,31 @@ TEST_F(TabOrder, AControlThatKeepsTabIsNeverLeftByTab) {
     // The mouse can take the focus out.
     Click(a->ClientToForm({5, 5}).x, a->ClientToForm({5, 5}).y);
     EXPECT_EQ(FocusedName(), "a");
+}
+
+// The keyboard alone can leave a control that keeps Tab: Ctrl+Tab and Ctrl+Shift+Tab walk the
+// tab order from it, and the control never sees them.
+TEST_F(TabOrder, CtrlTabLeavesAControlThatKeepsTab) {
+    auto* keeper = Add<TabKeeper>(form, 0, 250, 50, 20);
+    keeper->SetName("keeper");
+    keeper->SetTabOrder(2);  // between c (in the right panel) and d
+    struct Step {
+        platform::KeyModifiers mods;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {kCtrl, "d"},        // from the keeper, forwards
+        {kShift, "keeper"},  // back into it with Shift+Tab
+        {kCtrlShift, "c"},   // from the keeper, backwards
+        {{}, "keeper"},
+    };
+    form->SetActiveControl(keeper);
+    Show();
+    for (const auto& s : steps) {
+        Key(platform::VK_TAB, s.mods);
+        EXPECT_EQ(FocusedName(), s.expected);
+    }
+    EXPECT_EQ(keeper->tabs_seen, 0);
 }
 
 TEST_F(TabOrder, TabOrderMovesAControlAmongItsSiblings) {

@@ -141,6 +141,65 @@ TEST_F(MessageBoxes, TheOwnerTakesNoInputWhileTheBoxIsOpen) {
     EXPECT_EQ(clicks, 1);
 }
 
+// The window manager may give the focus to the window under the box (Alt+Tab, a click on its
+// caption bar); that window takes no keys, so it passes the focus on and the keys answer the box.
+TEST_F(MessageBoxes, TheOwnerGivenTheFocusPassesItToTheBox) {
+    struct Case {
+        const char* what;
+        platform::VirtualKey key;
+        ui::TModalResult expected;
+    };
+    const Case cases[] = {
+        {"Enter", platform::VK_RETURN, ui::mrOk},
+        {"Esc", platform::VK_ESCAPE, ui::mrCancel},
+    };
+    Show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::WindowId focused_after = platform::kNoWindow;
+        const ui::TModalResult answer = Ask([&](ui::TMessageForm& box) {
+            backend.activate(Win());
+            Run();
+            focused_after = backend.focused_window();
+            EXPECT_EQ(focused_after, box.Handle());
+            BoxKey(c.key);
+        });
+        EXPECT_EQ(answer, c.expected);
+        EXPECT_EQ(backend.focused_window(), Win());
+    }
+}
+
+// A box opened over a box: both windows under it pass the focus to the innermost one.
+TEST_F(MessageBoxes, EveryWindowUnderNestedBoxesPassesTheFocusToTheInnermost) {
+    Show();
+    std::vector<std::string> focused_after;  // the caption of the window with the focus
+    ui::TModalResult inner = ui::mrNone;
+    platform::WindowId outer = platform::kNoWindow;
+    bool inner_seen = false;
+    app.OnInputExhausted = [&] {
+        auto* box = app.ModalForm();
+        if (box && box->Caption() == "Confirm" && outer == platform::kNoWindow) {
+            outer = box->Handle();
+            inner = ui::MessageBox(
+                app, {"Inner", "Sure?", ui::MessageIcon::Question, ui::MessageButtons::OkCancel});
+            BoxKey(platform::VK_ESCAPE);  // then the outer box
+        } else if (box && box->Caption() == "Inner" && !inner_seen) {
+            inner_seen = true;
+            for (platform::WindowId under : {Win(), outer}) {
+                backend.activate(under);
+                Run();
+                focused_after.push_back(backend.title(backend.focused_window()));
+            }
+            BoxKey(platform::VK_RETURN);
+        }
+    };
+    Click(20, 20);
+    EXPECT_EQ(inner, ui::mrOk);
+    EXPECT_EQ(result, ui::mrCancel);
+    EXPECT_EQ(focused_after, (std::vector<std::string>{"Inner", "Inner"}));
+    EXPECT_EQ(backend.focused_window(), Win());
+}
+
 TEST_F(MessageBoxes, ABoxLeftWithoutAnswerWhenInputRunsOutGivesTheCancelResult) {
     Show();
     EXPECT_EQ(Ask([](ui::TMessageForm&) {}), ui::mrCancel);

@@ -80,7 +80,11 @@ TEST_F(RecordGridTest, TabOrderRunsThroughTheGrid) {
         {"tab from the last record field", form->DBEdit5, {}, form->Edit1},
         {"tab in the grid", form->DBGrid1, {}, form->DBGrid1},
         {"shift+tab in the grid", form->DBGrid1, {.shift = true}, form->DBGrid1},
-        {"ctrl+tab in the grid", form->DBGrid1, {.ctrl = true}, form->DBGrid1},
+        {"ctrl+tab leaves the grid", form->DBGrid1, {.ctrl = true}, form->DBEdit1},
+        {"ctrl+shift+tab leaves the grid backwards",
+         form->DBGrid1,
+         {.shift = true, .ctrl = true},
+         form->Edit1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

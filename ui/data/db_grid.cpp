@@ -4,6 +4,7 @@
 
 #include "station/data_source.h"
 #include "station/table.h"
+#include "ui/data/db_grid_accessible.h"
 
 namespace ui::data {
 
@@ -18,6 +19,7 @@ TDBGrid::TDBGrid(TComponent* AOwner) : TWinControl(AOwner) {
     vbar_->SetShortcutMenu(true);
     vbar_->OnScroll = [this](TScrollCode code, int place) { Scroll(code, place); };
     hbar_ = new GridScrollBar(this, false);
+    hbar_->SetShortcutMenu(true);
     hbar_->OnScroll = [this](TScrollCode code, int place) { ScrollColumns(code, place); };
     SetBounds(0, 0, 320, 120);
 }
@@ -176,6 +178,7 @@ void TDBGrid::DataEvent(station::TDataEvent event, const station::DataEventInfo&
         default:
             UpdateScrollBars();
             Invalidate();
+            ReportActiveCell();
             break;
     }
 }

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "ui/data/control_link.h"
 #include "ui/data/db_grid_scroll_bar.h"
@@ -16,13 +18,15 @@ class TTable;
 
 namespace ui::data {
 
+class GridCellAccessible;
+
 enum TBorderStyle : std::uint8_t { bsNone, bsSingle };
 
 // The record grid: one row per record of the table's record window, one column per visible
 // field in the table's field order, a title row and an indicator column. It never edits cells:
 // it moves the cursor (keys, mouse, scroll bar), deletes the current record after a
 // confirmation, cancels a pending edit on Esc, and lets the user resize and move columns. Held
-// scroll-bar arrows and page areas repeat; the vertical bar has the standard shortcut menu.
+// scroll-bar arrows and page areas repeat; both bars have the standard shortcut menus.
 // Whatever moves the cursor elsewhere is followed through the table's notices.
 class TDBGrid : public TWinControl {
   public:
@@ -86,7 +90,25 @@ class TDBGrid : public TWinControl {
     // Scales the title font with the rest.
     void ScaleBy(int M, int D) override;
 
+    // --- accessibility: a table of the record window's rows and the columns, the current row
+    // selected and the current cell active (db_grid_accessible.cpp) ---
+    platform::a11y::StateSet accessible_states() const override;
+    std::uint32_t accessible_parts() const override { return platform::a11y::kTable; }
+    int accessible_child_count() const override;
+    platform::a11y::Node* accessible_child(int index) const override;
+    int accessible_rows() const override;
+    int accessible_columns() const override { return ColumnCount(); }
+    platform::a11y::Node* accessible_cell(int row, int column) const override;
+    platform::a11y::Node* accessible_column_header(int column) const override;
+    bool accessible_row_selected(int row) const override;
+    // The text a cell shows (row -1: the title).
+    std::string CellText(int column, int row) const;
+
   protected:
+    platform::a11y::Role DefaultAccessibleRole() const override {
+        return platform::a11y::Role::Table;
+    }
+    void DoEnter(FocusReason reason) override;
     void Paint(gfx::Canvas& canvas) override;
     void DefaultKeyDown(std::uint16_t key, TShiftState shift) override;
     void DoExit() override;
@@ -100,6 +122,8 @@ class TDBGrid : public TWinControl {
 
     // implementation details follow
   private:
+    friend class GridCellAccessible;
+
     static constexpr int kLine = 1;             // width of the grid lines
     static constexpr int kIndicatorWidth = 11;  // the indicator column
     static constexpr int kTextInset = 2;        // text from a cell's top-left corner
@@ -142,6 +166,11 @@ class TDBGrid : public TWinControl {
     void KeyDown();
     bool InsertingUntouched() const;
 
+    // Tells a screen reader of a new current cell (another row, column or record), or of the
+    // current one anyway with `always`.
+    void ReportActiveCell(bool always = false);
+    GridCellAccessible* Cell(int row, int column) const;
+
     // Painting (db_grid_paint.cpp).
     void PaintTitles(gfx::Canvas& canvas) const;
     void PaintRows(gfx::Canvas& canvas) const;
@@ -160,6 +189,10 @@ class TDBGrid : public TWinControl {
     Drag drag_ = Drag::None;
     int drag_column_ = -1;  // the column being resized or moved
     int drag_x_ = 0;        // where the pointer is while resizing
+
+    // The cells a screen reader asked for, by row (-1 for the titles) and column.
+    mutable std::map<std::pair<int, int>, std::unique_ptr<GridCellAccessible>> cells_;
+    std::string reported_cell_;  // the current cell as a screen reader was last told of it
 };
 
 }  // namespace ui::data

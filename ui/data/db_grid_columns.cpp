@@ -68,6 +68,7 @@ void TDBGrid::SetSelectedIndex(int column) {
         Invalidate();
     }
     MakeSelectedVisible();
+    ReportActiveCell();
 }
 
 void TDBGrid::SetLeftColumn(int column) {

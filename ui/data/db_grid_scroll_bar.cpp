@@ -39,8 +39,11 @@ void GridScrollBar::SetMax(int max) {
     max = std::max(max, 0);
     if (max == max_) return;
     max_ = max;
-    position_ = std::min(position_, max_);
+    const int position = std::min(position_, max_);
+    const bool moved = position != position_;
+    position_ = position;
     Invalidate();
+    if (moved) platform::a11y::notify_value(*this);
 }
 
 void GridScrollBar::SetPosition(int position) {
@@ -48,6 +51,13 @@ void GridScrollBar::SetPosition(int position) {
     if (position == position_) return;
     position_ = position;
     Invalidate();
+    platform::a11y::notify_value(*this);
+}
+
+platform::a11y::StateSet GridScrollBar::accessible_states() const {
+    platform::a11y::StateSet states = TControl::accessible_states();
+    states.set(vertical_ ? platform::a11y::State::Vertical : platform::a11y::State::Horizontal);
+    return states;
 }
 
 // --- where the parts stand ----------------------------------------------------------------
@@ -124,7 +134,7 @@ int GridScrollBar::PlaceOf(int thumb_offset) const {
 void GridScrollBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     TControl::MouseDown(button, shift, x, y);
     if (!Parent() || !Parent()->FocusFromPress()) return;
-    if (shift.Contains(ssDouble) || button != mbLeft) return;  // a double click's second press
+    if (button != mbLeft) return;
     const ScrollBarPart part = PartAt(x, y);
     SetPressed(part);
     if (part == ScrollBarPart::Thumb) {
@@ -225,14 +235,14 @@ void GridScrollBar::ShowShortcutMenu(gfx::Point at) {
     menu_->Items = {
         {"Scroll Here", true, scroll(TScrollCode::ThumbPosition, here)},
         kMenuSeparator,
-        {"Top", true, scroll(TScrollCode::Top)},
-        {"Bottom", true, scroll(TScrollCode::Bottom)},
+        {vertical_ ? "Top" : "Left Edge", true, scroll(TScrollCode::Top)},
+        {vertical_ ? "Bottom" : "Right Edge", true, scroll(TScrollCode::Bottom)},
         kMenuSeparator,
-        {"Page Up", true, scroll(TScrollCode::PageUp)},
-        {"Page Down", true, scroll(TScrollCode::PageDown)},
+        {vertical_ ? "Page Up" : "Page Left", true, scroll(TScrollCode::PageUp)},
+        {vertical_ ? "Page Down" : "Page Right", true, scroll(TScrollCode::PageDown)},
         kMenuSeparator,
-        {"Scroll Up", true, scroll(TScrollCode::LineUp)},
-        {"Scroll Down", true, scroll(TScrollCode::LineDown)},
+        {vertical_ ? "Scroll Up" : "Scroll Left", true, scroll(TScrollCode::LineUp)},
+        {vertical_ ? "Scroll Down" : "Scroll Right", true, scroll(TScrollCode::LineDown)},
     };
     const gfx::Point origin = app->Backend().client_origin(form->Handle());
     const gfx::Point p = ClientToForm(at);

@@ -57,8 +57,19 @@ class GridScrollBar : public TControl {
 
     // Ends a press: no more repeats, the thumb back at Position.
     void CancelMode() override;
+    // A bar knows no double click: a quick second press on an arrow or a page area acts again.
+    bool WantsDoubleClicks() const override { return false; }
+
+    // --- accessibility: a scroll bar whose value is the thumb's place ---
+    platform::a11y::StateSet accessible_states() const override;
+    std::uint32_t accessible_parts() const override { return platform::a11y::kValue; }
+    double accessible_value() const override { return position_; }
+    double accessible_maximum() const override { return max_; }
 
   protected:
+    platform::a11y::Role DefaultAccessibleRole() const override {
+        return platform::a11y::Role::ScrollBar;
+    }
     void Paint(gfx::Canvas& canvas) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;

@@ -100,6 +100,9 @@ class TDBNavigator : public TWinControl {
 
   protected:
     bool AcceptsFocus() const override { return false; }
+    platform::a11y::Role DefaultAccessibleRole() const override {
+        return platform::a11y::Role::ToolBar;
+    }
     void Paint(gfx::Canvas& canvas) override;
     void EnabledChanged() override;
 

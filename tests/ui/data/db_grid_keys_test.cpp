@@ -196,6 +196,51 @@ TEST_F(GridTest, CtrlDeleteAsksFirst) {
     }
 }
 
+// Only Ctrl+Delete deletes: Delete and Shift+Delete neither ask nor delete, whatever state the
+// table is in.
+TEST_F(GridTest, DeleteWithoutCtrlAsksNothingAndDeletesNothing) {
+    const struct {
+        const char* what;
+        KeyModifiers mods;
+    } cases[] = {{"delete", {}}, {"shift+delete", kShift}};
+    Start({{"SP1A"}, {"SP2B"}});
+    AnswerBoxWith(platform::VK_RETURN);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Key(platform::VK_DELETE, c.mods);
+        table.Edit();
+        Key(platform::VK_DELETE, c.mods);
+        EXPECT_EQ(table.State(), TDataSetState::dsEdit);
+        table.Cancel();
+        EXPECT_EQ(boxes_shown, 0);
+        EXPECT_EQ(Rows(), "[SP1A] SP2B");
+    }
+    Key(platform::VK_DELETE, kCtrl);  // the box is answered: the same steps would have deleted
+    EXPECT_EQ(boxes_shown, 1);
+    EXPECT_EQ(Rows(), "[SP2B]");
+}
+
+// Tab stays in the grid; Ctrl+Tab and Ctrl+Shift+Tab take the focus on, moving nothing.
+TEST_F(GridTest, CtrlTabLeavesTheGrid) {
+    Start(eight());
+    const struct {
+        const char* what;
+        KeyModifiers mods;
+    } cases[] = {{"ctrl+tab", kCtrl}, {"ctrl+shift+tab", {.shift = true, .ctrl = true}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Key(platform::VK_DOWN);
+        Key(platform::VK_RIGHT);
+        Key(platform::VK_TAB, c.mods);
+        EXPECT_TRUE(edit->Focused());
+        EXPECT_EQ(Rows(), "SP1A [SP2B] SP3C SP4D SP5E");
+        EXPECT_EQ(grid->SelectedIndex(), 1);
+        grid->SetFocus();
+        Key(platform::VK_HOME, kCtrl);
+        Key(platform::VK_LEFT);
+    }
+}
+
 // Root may write any file, so the read-only case runs in a child as an unprivileged user.
 TEST_F(GridTest, CtrlDeleteOnATableThatMayOnlyBeReadAsksNothing) {
     const auto path = station::testing::make_station_table(dir.path(), {{"SP1A"}, {"SP2B"}});

@@ -32,6 +32,31 @@ TEST_F(GridTest, PressOnARowMovesToItAndPicksTheColumn) {
 
 // The move drops the untouched new record first; the station pressed still becomes current,
 // whether it stood above or below the blank row.
+TEST_F(GridTest, PressOnTheFirstOrLastPixelLineOfARowMovesToThatRow) {
+    Start(eight());
+    const char* const shown[] = {"SP1A", "SP2B", "SP3C", "SP4D", "SP5E"};
+    ASSERT_EQ(grid->VisibleRowCount(), 5);
+    for (int row = 0; row < 5; ++row) {
+        const gfx::Rect cell = grid->DataCellRect(1, row);
+        const struct {
+            const char* what;
+            int y;
+        } lines[] = {
+            {"the cell's first line", cell.top},
+            {"the cell's last line", cell.bottom() - 1},
+            {"the line below the cell", cell.bottom()},
+        };
+        for (const auto& line : lines) {
+            SCOPED_TRACE(std::string(shown[row]) + ", " + line.what);
+            Click(Centre(grid->DataCellRect(0, (row + 2) % 5)));  // somewhere else first
+            Click({cell.left + 5, line.y});
+            EXPECT_EQ(Current(), shown[row]);
+            EXPECT_EQ(grid->SelectedIndex(), 1);
+        }
+    }
+    EXPECT_EQ(Rows(), "SP1A SP2B SP3C SP4D [SP5E]");
+}
+
 TEST_F(GridTest, PressBesideAnUntouchedNewRecordMovesToTheStationPressed) {
     Start(eight());
     struct Case {
@@ -348,6 +373,78 @@ TEST_F(GridTest, TheVerticalBarsShortcutMenuMovesTheCursor) {
         Run();
         EXPECT_EQ(ui_test::MenuText(app), "(closed)");
         EXPECT_EQ(Current(), c.current);
+        EXPECT_TRUE(grid->Focused());
+    }
+}
+
+// A bar has no double click: the second press of one on an arrow or a page area acts again.
+TEST_F(GridTest, AQuickSecondPressOnABarArrowOrPageActsAgain) {
+    Start(twenty());
+    const gfx::Rect area = grid->VerticalScrollBar().BoundsRect();
+    const int x = Centre(area).x;
+    struct Case {
+        const char* what;
+        bool from_last;
+        gfx::Point at;
+        const char* current;
+    } cases[] = {
+        {"down arrow: two rows below the bottom one", false,
+         Centre(BarPart(grid->VerticalScrollBar(), ScrollBarPart::HighArrow)), "SP07"},
+        {"up arrow: two rows above the top one", true,
+         Centre(BarPart(grid->VerticalScrollBar(), ScrollBarPart::LowArrow)), "SP14"},
+        {"page down twice", false, {x, area.bottom() - ui::data::GridScrollBar::kSize - 3}, "SP11"},
+        {"page up twice", true, {x, area.top + ui::data::GridScrollBar::kSize + 3}, "SP10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reopen(twenty());
+        if (c.from_last) table.Last();
+        Run();
+        Click(c.at, 1);
+        Click(c.at, 2);
+        EXPECT_EQ(Current(), c.current);
+    }
+}
+
+// The horizontal bar has the shortcut menu too, with the words for sideways.
+TEST_F(GridTest, TheHorizontalBarsShortcutMenuScrollsTheColumns) {
+    Start(eight());
+    grid->SetWidth(200);
+    Run();
+    ASSERT_TRUE(grid->HorizontalScrollBarVisible());
+    grid->SetLeftColumn(99);
+    const int last = grid->LeftColumn();
+    grid->SetLeftColumn(0);
+    ASSERT_GT(last, 1);
+    const gfx::Rect area = grid->HorizontalScrollBar().BoundsRect();
+    const int y = Centre(area).y;
+    struct Step {
+        const char* command;
+        int x;  // where on the bar the right click is
+        int left_column;
+    } steps[] = {
+        {"Right Edge", Centre(area).x, last},     {"Scroll Left", Centre(area).x, last - 1},
+        {"Left Edge", Centre(area).x, 0},         {"Scroll Right", Centre(area).x, 1},
+        {"Scroll Here", area.right() - 20, last}, {"Scroll Here", area.left + 20, 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.command);
+        edit->SetFocus();
+        Run();
+        const gfx::Point p = grid->ClientToForm({s.x, y});
+        backend.mouse_move(form->Handle(), p.x, p.y);
+        backend.click(form->Handle(), p.x, p.y, platform::MouseButton::Right);
+        Run();
+        ASSERT_EQ(ui_test::MenuText(app),
+                  "Scroll Here|-|Left Edge|Right Edge|-|Page Left|Page Right|-|Scroll Left|Scroll "
+                  "Right");
+        const auto* menu = dynamic_cast<ui::TPopupMenuWindow*>(app.MenuForm());
+        int index = 0;
+        while (menu->Items()[index].Caption != s.command) ++index;
+        const gfx::Rect item = menu->ItemRect(index);
+        backend.click(menu->Handle(), item.left + 5, item.top + 5);
+        Run();
+        EXPECT_EQ(grid->LeftColumn(), s.left_column);
         EXPECT_TRUE(grid->Focused());
     }
 }

@@ -1,0 +1,82 @@
+#include "engine/read_guard.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/io_faults.h"
+
+namespace engine {
+
+namespace {
+constexpr int kDefaultWaitMs = 2000;
+std::optional<int> wait_for_tests;
+}  // namespace
+
+void set_read_lock_wait_for_tests(std::optional<int> milliseconds) {
+    wait_for_tests = milliseconds;
+}
+
+void IndexReadGuard::acquire(const mdx::MdxFile& file) {
+    release();
+    file_ = &file;
+    const int fd = file.file().fd();
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(wait_for_tests.value_or(kDefaultWaitMs));
+    for (;;) {
+        if (lock_.acquire_shared(fd, locks::kIndex)) {
+            shield_ = ReadShield::Locked;
+            silent_holder_.reset();
+            return;
+        }
+        if (locks::held_elsewhere(fd, locks::kReadersWelcome)) {
+            at_start_ = file.stamp_on_disk();
+            // Said after the stamp: the batch was between its changes when the stamp was read.
+            if (locks::held_elsewhere(fd, locks::kReadersWelcome)) {
+                shield_ = ReadShield::Between;
+                return;
+            }
+            continue;
+        }
+        const bool waited_enough = std::chrono::steady_clock::now() >= deadline;
+        if (silent_holder_ || waited_enough) {
+            at_start_ = file.stamp_on_disk();
+            if (waited_enough || at_start_ == *silent_holder_) {
+                silent_holder_ = at_start_;
+                shield_ = ReadShield::Unguarded;
+                return;
+            }
+            silent_holder_.reset();  // the holder wrote: wait for it as for anyone
+        }
+        io_faults::pause_point("read waits for the lock");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void IndexReadGuard::release() {
+    lock_.release();
+    shield_ = ReadShield::None;
+}
+
+bool IndexReadGuard::still_valid() const {
+    switch (shield_) {
+        case ReadShield::Locked:
+            return true;
+        case ReadShield::Between:
+            // A batch writes its new records and blocks past the ends of the files, where no
+            // reader looks: only the headers tell of a change readers see.
+            return file_->stamp_on_disk().bytes == at_start_.bytes &&
+                   locks::held_elsewhere(file_->file().fd(), locks::kReadersWelcome);
+        case ReadShield::Unguarded:
+            return file_->stamp_on_disk() == at_start_;
+        case ReadShield::None:
+            break;
+    }
+    return false;
+}
+
+void IndexReadGuard::restamp() {
+    if (shield_ == ReadShield::Between || shield_ == ReadShield::Unguarded)
+        at_start_ = file_->stamp_on_disk();
+}
+
+}  // namespace engine
