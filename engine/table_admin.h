@@ -46,6 +46,9 @@ struct Finding {
         // Information only: the table declares no code page (header byte 29 is 0). The engine
         // reads it as 1250; other programs guess, and may guess wrong.
         CodePage,
+        // The records and the index were not judged: other programs kept writing while the
+        // check ran. Comes only with findings their writing cannot explain (header flags).
+        Unjudged,
     };
     Kind kind;
     std::string text;  // one line, in English, naming the tag/record/page concerned

@@ -43,7 +43,8 @@ class Findings {
   private:
     // What a rebuild mends, by kind; the exceptions say so where they are found.
     static bool reindex_mends(Kind kind) {
-        return kind != Kind::RecordFlag && kind != Kind::DuplicateKey && kind != Kind::DeletedKey;
+        return kind != Kind::RecordFlag && kind != Kind::DuplicateKey && kind != Kind::DeletedKey &&
+               kind != Kind::Unjudged;
     }
 
     static constexpr size_t kPerKind = 100;
@@ -344,6 +345,28 @@ std::vector<Finding> check_files(detail::TableCore* table) {
 constexpr int kPasses = 50;
 constexpr auto kPauseBetweenPasses = std::chrono::milliseconds(200);
 
+// When no pass was quiet: what no write in progress explains (the header's flags and code
+// page) is reported anyway, with a word that the rest was not judged; without such findings
+// the check fails as busy.
+std::vector<Finding> standing_findings(std::vector<Finding> findings, detail::TableCore& table) {
+    std::vector<Finding> standing;
+    for (Finding& finding : findings)
+        if (finding.kind == Kind::HeaderFlag || finding.kind == Kind::CodePage)
+            standing.push_back(std::move(finding));
+    constexpr const char* kBusy = "Other programs kept writing the table while it was checked";
+    if (std::none_of(standing.begin(), standing.end(),
+                     [](const Finding& f) { return f.is_fault(); }))
+        throw EDBEngineError(ErrorCode::TableLocked,
+                             std::string(kBusy) + "; check it again when they have finished.",
+                             {table.context()});
+    standing.push_back({Kind::Unjudged,
+                        std::string(kBusy) +
+                            ": its records and index were not judged; check it again when "
+                            "they have finished.",
+                        false});
+    return standing;
+}
+
 }  // namespace
 
 std::vector<Finding> check(const std::filesystem::path& path) {
@@ -362,11 +385,7 @@ std::vector<Finding> check(const std::filesystem::path& path) {
         const bool sound = std::none_of(findings.begin(), findings.end(),
                                         [](const Finding& f) { return f.is_fault(); });
         if (sound || write_state_of(*table).quiet_since(before)) return findings;
-        if (pass == kPasses)
-            throw EDBEngineError(ErrorCode::TableLocked,
-                                 "Other programs kept writing the table while it was checked; "
-                                 "check it again when they have finished.",
-                                 {table->context()});
+        if (pass == kPasses) return standing_findings(std::move(findings), *table);
         poll_interrupt();
         io_faults::pause_point("check waits for writers");
         std::this_thread::sleep_for(kPauseBetweenPasses);

@@ -30,11 +30,25 @@ void TableCore::reopen() {
         throw EDBEngineError(
             ErrorCode::HeaderCorrupt,
             {"The table's structure changed while it was open.", file_context(path_)});
-    fresh->layout_ = layout_;
-    fresh->generation_ = generation_ + 1;
-    fresh->read_scopes_ = read_scopes_;
+    // The read guard's lock is on the old index: taken again on the new one below.
+    const bool guarded = guard_.held();
+    guard_.release();
+    dbf_ = std::move(fresh->dbf_);
+    header_ = std::move(fresh->header_);
+    count_ = fresh->count_;
+    index_path_ = std::move(fresh->index_path_);
+    mdx_ = std::move(fresh->mdx_);
+    tags_ = std::move(fresh->tags_);
+    read_only_reason_ = std::move(fresh->read_only_reason_);
     // Record locks were on the old file, and went with it.
-    *this = std::move(*fresh);
+    record_locks_.clear();
+    verified_last_ = 0;
+    checked_in_scope_ = 0;
+    ++generation_;
+    if (guarded && mdx_) {
+        guard_.acquire(*mdx_);
+        mdx_->set_reads_judged(guard_.shield() == ReadShield::Locked);
+    }
 }
 
 }  // namespace engine::detail

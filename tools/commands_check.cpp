@@ -34,6 +34,8 @@ const char* kind_name(engine::Finding::Kind kind) {
         case Kind::DeletedKey:
         case Kind::CodePage:
             return "note";
+        case Kind::Unjudged:
+            return "busy";
     }
     return "finding";
 }

@@ -13,6 +13,8 @@
 #include <fstream>
 
 #include "engine/engine_error.h"
+#include "engine/file_io.h"
+#include "engine/locks.h"
 #include "engine/table.h"
 #include "engine/table_admin.h"
 #include "fixture.h"
@@ -260,6 +262,27 @@ TEST(SavedBySpreadsheet, CheckSaysReindexMendsItAndReindexGivesBackIndexAndCodeP
     EXPECT_FALSE(table.read_only());
     EXPECT_EQ(testing::callsigns_in_order(table),
               (std::vector<std::string>{"SP1XYZ", "SP9ABC", "SQ5AAA"}));
+}
+
+// A writer that never lets go of the append lock keeps every pass from being judged; a header
+// flag no append explains is reported all the same (after the check's ten seconds of passes).
+TEST(SavedBySpreadsheet, ACheckBesideAWriterThatNeverStopsStillReportsTheHeader) {
+    ScratchFolder dir;
+    const auto path = testing::make_station_table(dir, {"SP1A", "SP2B"});
+    std::string bytes = read_file(path);
+    bytes[28] = 0;
+    write_file(path, bytes);
+    File writer(path, File::Mode::ReadWrite);
+    locks::ByteLock appending;
+    ASSERT_TRUE(appending.acquire(writer.fd(), locks::kAppend, locks::Patience::Short));
+
+    const auto findings = check(path);
+    ASSERT_EQ(findings.size(), 2u);
+    EXPECT_EQ(findings[0].kind, Finding::Kind::HeaderFlag);
+    EXPECT_TRUE(findings[0].reindex_mends);
+    EXPECT_EQ(findings[1].kind, Finding::Kind::Unjudged);
+    EXPECT_TRUE(findings[1].is_fault());
+    EXPECT_NE(findings[1].text.find("not judged"), std::string::npos);
 }
 
 struct CodePageCase {
