@@ -18,6 +18,9 @@ constexpr uint32_t kMaxRecords = 1'000'000'000;  // dBASE's limit, keeps record 
 // lock for long (a batch) holds this byte shared while the index is whole, between its changes,
 // so that readers may read without the index lock then (see README, "Reading beside writers").
 constexpr uint64_t kReadersWelcome = kBase + 2;
+// On the .mdx, ours alone: a reader that waits for the index lock holds this byte shared, so
+// that a batch of ours holding the lock lets it in between two of its records.
+constexpr uint64_t kReaderWaiting = kBase + 3;
 
 inline uint64_t record_offset(uint32_t recno) {
     return kBase - recno;

@@ -24,17 +24,20 @@ void prefetch(const char* block, size_t bytes) {
 class LeafScan {
   public:
     LeafScan(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit,
-             std::vector<uint32_t>* pages, const std::string* from)
+             std::vector<uint32_t>* pages, const std::string* from, const MappedView* view)
         : file_(file),
           slot_(slot),
           visit_(visit),
           geometry_(file.tags()[slot].geometry),
           pages_(pages),
-          from_(from) {}
+          from_(from),
+          shared_view_(view) {}
 
     bool run() {
-        // Read in place where the file can be mapped: no copy of every leaf.
-        view_ = MappedView::map(file_.file().fd(), file_.file().size());
+        // Through the caller's mapping when it gives one; else the leaves are read in runs into
+        // a buffer per level. No mapping is made here: a mapped page stays in the process's
+        // memory until the mapping goes, and a scan of a large index would then hold all of it.
+        view_ = shared_view_;
         return node(file_.tags()[slot_].header.root, 0);
     }
 
@@ -135,14 +138,15 @@ class LeafScan {
     const std::string* from_;
     uint32_t leaves_ = 0;
     std::vector<std::unique_ptr<char[]>> buffers_;
-    std::optional<MappedView> view_;
+    const MappedView* shared_view_;
+    const MappedView* view_ = nullptr;
 };
 
 }  // namespace
 
 bool scan_leaves(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit,
-                 std::vector<uint32_t>* pages, const std::string* from) {
-    return LeafScan(file, slot, visit, pages, from).run();
+                 std::vector<uint32_t>* pages, const std::string* from, const MappedView* view) {
+    return LeafScan(file, slot, visit, pages, from, view).run();
 }
 
 }  // namespace engine::mdx

@@ -16,10 +16,14 @@ void set_read_lock_wait_for_tests(std::optional<int> milliseconds) {
     wait_for_tests = milliseconds;
 }
 
-void IndexReadGuard::acquire(const mdx::MdxFile& file) {
+void IndexReadGuard::acquire(const mdx::MdxFile& file, bool wait_for_lock) {
     release();
     file_ = &file;
     const int fd = file.file().fd();
+    struct StopWaiting {
+        locks::ByteLock& waiting;
+        ~StopWaiting() { waiting.release(); }
+    } stop_waiting{waiting_};
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(wait_for_tests.value_or(kDefaultWaitMs));
     for (;;) {
@@ -28,10 +32,10 @@ void IndexReadGuard::acquire(const mdx::MdxFile& file) {
             silent_holder_.reset();
             return;
         }
-        if (locks::held_elsewhere(fd, locks::kReadersWelcome)) {
+        if (!wait_for_lock && locks::held_elsewhere(fd, locks::kReadersWelcome)) {
             at_start_ = file.stamp_on_disk();
             // Said after the stamp: the batch was between its changes when the stamp was read.
-            if (locks::held_elsewhere(fd, locks::kReadersWelcome)) {
+            if (!wait_for_lock && locks::held_elsewhere(fd, locks::kReadersWelcome)) {
                 shield_ = ReadShield::Between;
                 return;
             }
@@ -47,6 +51,8 @@ void IndexReadGuard::acquire(const mdx::MdxFile& file) {
             }
             silent_holder_.reset();  // the holder wrote: wait for it as for anyone
         }
+        // Said once: a batch of ours then makes room for us between two of its records.
+        if (!waiting_.held()) waiting_.acquire_shared(fd, locks::kReaderWaiting);
         io_faults::pause_point("read waits for the lock");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -25,7 +25,10 @@ class IndexReadGuard {
     // Takes the shared index lock, waiting a little for a writer's change to end. When a batch
     // of ours holds the lock and welcomes readers, reads go on beside it; when the lock stays
     // held longer than any one change takes, reads go on without it and are checked after.
-    void acquire(const mdx::MdxFile& file);
+    // `wait_for_lock`: do not read beside a batch; wait for the lock itself (a batch of ours
+    // lets a waiting reader in between two records). For a read tried again after a batch
+    // changed the index under it.
+    void acquire(const mdx::MdxFile& file, bool wait_for_lock = false);
     void release();
     ReadShield shield() const { return shield_; }
     bool held() const { return shield_ != ReadShield::None; }
@@ -38,6 +41,7 @@ class IndexReadGuard {
   private:
     const mdx::MdxFile* file_ = nullptr;
     locks::ByteLock lock_;
+    locks::ByteLock waiting_;  // held while this reader waits (locks::kReaderWaiting)
     ReadShield shield_ = ReadShield::None;
     mdx::DiskStamp at_start_;
     // The index as it was when the lock was last found held by someone silent for long: while

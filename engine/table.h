@@ -93,6 +93,10 @@ class Table {
     // `field` is the tag's key field only the index and the matching records are read.
     std::optional<Entry> locate_case_insensitive(const TagHandle& tag, size_t field,
                                                  std::string_view utf8_text);
+    // The same search answered by reading every key of the tag in order (every record, for
+    // another field): slow, but plain; what the search above is checked against.
+    std::optional<Entry> scan_case_insensitive(const TagHandle& tag, size_t field,
+                                               std::string_view utf8_text);
 
     // Whole-table reads, for work that passes over every record once (an export): faster than
     // a cursor and a read per record, because the files are read through read-only mappings
@@ -153,9 +157,13 @@ class Table {
     // index; this gives one sentence on each, found since the last call.
     std::vector<std::string> take_notes();
 
-    // Groups the reads of one operation (filling or moving a window of records, a search): the
-    // files are checked for others' changes once, at the first read that uses the cache,
-    // instead of before every step. Nestable; must not outlive its table.
+    // Groups the reads of one operation (filling or moving a window of records, a search): for
+    // its length the table holds the index lock shared (writers wait until it ends, so keep it
+    // to one operation), no other program's change is seen half made, and the files are
+    // checked for others' changes once, at the first read that uses the cache. When the lock
+    // cannot be had (a batch of ours between its changes, a program holding it for long), the
+    // reads go on and are checked at every step instead. See README.md, "Reading beside
+    // writers". Nestable; must not outlive its table.
     class ReadScope {
       public:
         explicit ReadScope(Table& table);

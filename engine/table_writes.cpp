@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/codepage1250.h"
 #include "engine/engine_error.h"
@@ -153,6 +155,24 @@ void TableCore::close_to_readers() {
     if (batch_) batch_->welcome.release();
 }
 
+void TableCore::let_waiting_readers_in() {
+    if (!batch_ || !mdx_ || !batch_->index.held()) return;
+    const int fd = mdx_->file().fd();
+    if (!locks::held_elsewhere(fd, locks::kReaderWaiting)) return;
+    batch_->welcome.release();
+    batch_->index.release();
+    // Until a reader has the lock (or the waiting readers gave up): a reader polls for it,
+    // and taking it back at once would keep it out.
+    constexpr auto kAtMost = std::chrono::milliseconds(100);
+    const auto deadline = std::chrono::steady_clock::now() + kAtMost;
+    while (locks::held_elsewhere(fd, locks::kReaderWaiting) &&
+           !locks::held_elsewhere(fd, locks::kIndex) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // Waits for the reader's one read; whatever changed meanwhile is read again.
+    batch_->index = lock_index();
+    open_to_readers();
+}
+
 void TableCore::require_writable() const {
     if (auto reason = read_only_reason())
         throw EDBEngineError(ErrorCode::ReadOnlyTable, {*reason, context()});
@@ -266,7 +286,9 @@ uint32_t TableCore::append(const Record& record) {
         throw EDBEngineError(ErrorCode::RecordSizeMismatch, {context()});
     locks::ByteLock append_lock;
     if (!batch_) append_lock = lock_append();
-    // In a batch, readers wait while this record goes in (see close_to_readers).
+    // In a batch, readers wait while this record goes in (see close_to_readers); one that
+    // waits for the lock itself gets it first.
+    let_waiting_readers_in();
     struct ReadersWait {
         TableCore& table;
         ~ReadersWait() { table.open_to_readers(); }

@@ -15,21 +15,6 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The first control character (U+0000-U+001F, U+007F) of a cell, if any. The program shows
-// fields on one line and other software prints them as they are, so none may be stored.
-std::optional<char> control_character(const std::string& cell) {
-    for (char c : cell) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return c;
-    }
-    return std::nullopt;
-}
-
-std::string code_point_name(char c) {
-    static const char digits[] = "0123456789ABCDEF";
-    const auto byte = static_cast<unsigned char>(c);
-    return std::string("U+00") + digits[byte >> 4] + digits[byte & 15];
-}
-
 // Characters of UTF-8 text (its lead bytes): each takes one byte in a field.
 std::size_t characters(const std::string& utf8) {
     return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
@@ -79,10 +64,23 @@ ConvertedRow RowConverter::convert(const CsvRecord& row) const {
         return reject("wrong number of cells: " + std::to_string(row.cell_count) + " instead of " +
                       std::to_string(columns_.size()));
     }
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (auto c = control_character(row.cells[i])) {
-            return reject("control character " + code_point_name(*c) + " in " +
-                          fields_[columns_[i]].name);
+    // Control characters are kept: other dBASE programs store them (a tab pasted into an
+    // address), export writes them as they are (a cell with a line break quoted), and every
+    // station a table holds must come back from its export. Everything shown on a terminal goes
+    // through printable(). One thing is refused: a quoted cell that takes in a line reading as
+    // a row of its own, which is what a stray quote closed further down makes of the rows
+    // between.
+    for (std::size_t i = 0; i < columns_.size() && columns_.size() > 1; ++i) {
+        const std::string& cell = row.cells[i];
+        for (std::size_t end = cell.find('\n'); end != std::string::npos;) {
+            const std::size_t next = cell.find('\n', end + 1);
+            const std::string_view line = std::string_view(cell).substr(
+                end + 1, next == std::string::npos ? next : next - end - 1);
+            if (static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1 >=
+                columns_.size())
+                return reject("quoted " + fields_[columns_[i]].name +
+                              " takes in a line that reads as a row of its own");
+            end = next;
         }
     }
     // A blank key is legal in the file, but a row without a callsign is no station; most often

@@ -22,8 +22,9 @@ struct ConvertedRow {
 // Turns the rows of an import file into records of one table. The header row names a field
 // of the table per column, in any order and letter case, each at most once, the callsign
 // among them. A row is rejected when it could not be read, has another number of cells than
-// the header, holds a control character, has no callsign, or holds text that is not UTF-8 or
-// not in code page 1250; a text longer than its field is cut.
+// the header, has a quoted cell taking in a line that reads as a row of its own, has no
+// callsign, or holds text that is not UTF-8 or not in code page 1250; a text longer than its
+// field is cut. Control characters are kept, so that an export comes back whole.
 class RowConverter {
   public:
     // Maps the header's columns to fields; throws std::runtime_error "CSV_NAME:LINE: why" when

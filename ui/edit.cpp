@@ -116,9 +116,17 @@ void TEdit::PasteFromClipboard() {
     auto* app = Application();
     if (!app) return;
     std::string text = app->Backend().clipboard_text();
-    // A one-line edit takes the clipboard's first line only.
+    // A one-line edit takes the clipboard's first line only, and no control character (as
+    // typing gives none): a tab becomes a blank, the others are left out.
     if (auto br = text.find_first_of("\r\n"); br != std::string::npos) text.erase(br);
-    InsertByUser(base::utf8::decode(text));
+    std::string kept;
+    for (char c : text) {
+        if (c == '\t')
+            kept += ' ';
+        else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+            kept += c;
+    }
+    InsertByUser(base::utf8::decode(kept));
 }
 
 void TEdit::Undo() {

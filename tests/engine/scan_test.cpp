@@ -21,6 +21,13 @@ std::vector<std::string> numbered(int count) {
     return out;
 }
 
+// Enough stations for more leaves than a scan reads under one hold of the lock.
+std::vector<std::string> many() {
+    std::vector<std::string> out;
+    for (int i = 0; i < 20000; ++i) out.push_back("SQ" + std::to_string(100000 + i));
+    return out;
+}
+
 std::vector<std::string> in_tag_order(Table& table) {
     std::vector<std::string> callsigns;
     table.scan_tag(*table.find_tag("ZNAK"), [&](uint32_t, const Record& record) {
@@ -89,7 +96,7 @@ void cut_file(const std::filesystem::path& file, off_t size) {
 
 TEST(ScanTag, ATableFileCutShortMeanwhileHandsOutOnlyRecordsItHolds) {
     ScratchFolder dir;
-    const auto names = numbered(8000);
+    const auto names = many();
     const auto path = testing::make_station_table(dir, names);
     const std::string dbf = testing::read_file(path);
     const size_t header = get_u16(dbf, 8), length = get_u16(dbf, 10);
@@ -104,7 +111,7 @@ TEST(ScanTag, ATableFileCutShortMeanwhileHandsOutOnlyRecordsItHolds) {
         return true;
     });
     EXPECT_LT(visits, names.size());
-    EXPECT_EQ(table.counted_records_missing(), 7990u);
+    EXPECT_EQ(table.counted_records_missing(), 19990u);
 }
 
 // A file cut inside a page reads as zeros past its new end without any fault: a record cut
@@ -133,7 +140,8 @@ TEST(ScanRecords, ATableFileCutInsideAPageHandsOutNoRecordPastTheCut) {
 
 TEST(ScanTag, AnIndexCutShortMeanwhileIsReportedAsDamage) {
     ScratchFolder dir;
-    const auto path = testing::make_station_table(dir, numbered(3000));
+    // More leaves than the scan reads at once: it goes on after the cut.
+    const auto path = testing::make_station_table(dir, many());
     Table table = Table::open(path);
     bool cut = false;
     EXPECT_EQ(testing::code_of([&] {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/engine_error.h"
+#include "engine/record_batch.h"
 #include "engine/table.h"
 #include "engine/table_admin.h"
 #include "fixture.h"
@@ -79,6 +80,18 @@ const OtherWriter kWriters[] = {
      },
      "SP0100B"},
     {"DeleteOfTheCursorsRecord", [](auto& p) { Table::open(p).remove(101); }, std::nullopt},
+    // A batch large next to the table: a new tree is built and linked at the root, and every
+    // other block of the old one is freed, the cached ones included.
+    {"MergedBatchFreeingTheCachedBlocks",
+     [](auto& p) {
+         Table t = Table::open(p);
+         RecordBatch batch(t.blank_record().layout());
+         for (int i = 0; i < 150; ++i)
+             batch.add(testing::station(t, "SO" + std::to_string(1000 + i)));
+         std::vector<uint32_t> recnos;
+         t.append_all(batch, recnos);
+     },
+     "SO1149"},
     // A rebuilt index is a new file under the old name.
     {"DeleteThenReindex",
      [](auto& p) {

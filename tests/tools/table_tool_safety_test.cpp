@@ -152,6 +152,61 @@ TEST(TableToolExport, StationsAnotherProgramIsAddingAreWrittenButNotCalledLost) 
     EXPECT_EQ(run_tool({"export", t.dbf}).exit_code, 1);
 }
 
+// An export is the backup of a user who may not rebuild the index: when the index cannot be
+// used, or the table file is cut short, the stations it holds still go out (in record order
+// where the index fails), each once, with a word why, and the export does not end in success.
+TEST(TableToolExport, BacksUpInRecordOrderWhenTheIndexCannotBeUsed) {
+    struct Case {
+        const char* what;
+        void (*damage)(const fs::path& dbf, const fs::path& mdx);
+        std::size_t rows;  // stations the export can give
+        const char* said;
+    };
+    const Case cases[] = {
+        {"an index leading in a loop",
+         [](const fs::path&, const fs::path& mdx) {
+             std::string bytes = read_file(mdx);
+             const std::size_t tag_header = u32_at(bytes, kFirstTagEntry) * kPage;
+             const std::uint32_t root = u32_at(bytes, tag_header);
+             const std::size_t item = u16_at(bytes, tag_header + 18);
+             // The root's second child is the root itself.
+             put_u32(bytes, root * kPage + 8 + item, root);
+             write_file(mdx, bytes);
+         },
+         2000, "in record order"},
+        {"a missing index", [](const fs::path&, const fs::path& mdx) { fs::remove(mdx); }, 2000,
+         "The production index file is missing.; the stations are written in record order"},
+        {"an unreadable index",
+         [](const fs::path&, const fs::path& mdx) { write_file(mdx, std::string(700, 'x')); }, 2000,
+         "; the stations are written in record order"},
+        {"a table file cut short",
+         [](const fs::path& dbf, const fs::path&) {
+             std::string bytes = read_file(dbf);
+             bytes.resize(u16_at(bytes, 8) + 1500 * std::size_t{u16_at(bytes, 10)});
+             write_file(dbf, bytes);
+         },
+         1500, "500 counted records could not be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        const fs::path dbf = dir / "sp.dbf", mdx = dir / "SP.MDX";
+        ASSERT_EQ(run_tool({"sample", dbf, "--count", "2000", "--seed", "3"}).exit_code, 0);
+        c.damage(dbf, mdx);
+        auto run = run_tool({"export", dbf});
+        EXPECT_EQ(run.exit_code, 1) << run.err;
+        EXPECT_TRUE(run.err_has(c.said)) << run.err;
+        std::vector<std::string> lines;
+        std::istringstream out(run.out);
+        for (std::string line; std::getline(out, line);) lines.push_back(line);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "ZNAK,ADRES,IMIE,LOK,WOJ");
+        std::sort(lines.begin() + 1, lines.end());
+        EXPECT_EQ(std::unique(lines.begin() + 1, lines.end()), lines.end());
+        EXPECT_EQ(lines.size(), c.rows + 1);
+    }
+}
+
 TEST(TableToolExport, NamesAThousandLostStationsAndCountsTheRest) {
     ThreeStations t;
     t.change_table([](std::string& dbf) {
@@ -187,25 +242,34 @@ TEST(TableToolExport, SpreadsheetOptionMakesFormulaCellsText) {
     EXPECT_NE(run_tool({"export", "--help"}).out.find("--spreadsheet"), std::string::npos);
 }
 
-TEST(TableToolImport, RefusesControlCharactersInAnyFieldRowByRow) {
+// Other dBASE programs store control characters, and a field pasted in the window may hold one:
+// export writes them as they are (quoting a cell that breaks a line), import takes them back,
+// so every station a table holds survives a round trip. Messages show them escaped.
+TEST(TableToolImport, KeepsControlCharactersSoEveryStationSurvivesARoundTrip) {
     ThreeStations t;
-    write_file(t.csv, kHeader + std::string("SP5NUL,a\0b,,,\n", 14) +  // 2
-                          "SP5ESC,,\x1B[2J,,\n"                        // 3
-                          "SP5TAB\t,,,,\n"                             // 4
-                          "SP5DEL,,,JO\x7F,\n"                         // 5
-                          "SP5OK,ul. Prosta 5,Iza,,\n");               // 6
+    const std::string rows = std::string("SP5DEL,,,JO\x7F,\n") +  // in tag order
+                             "SP5ESC,,\x1B[2J,,\n" + "SP5LF,\"ul.\nProsta\r\n5\",,,\n" +
+                             std::string("SP5NUL,a\0b,,,\n", 14) + "SP5TAB\t,a\tb,,,\n";
+    write_file(t.csv, kHeader + rows);
     auto run = run_tool({"import", t.dbf, t.csv});
-    EXPECT_EQ(run.exit_code, 1);
-    const std::string where = t.csv.string() + ":";
-    for (const char* expected : {"2: rejected: control character U+0000 in ADRES",
-                                 "3: rejected: control character U+001B in IMIE",
-                                 "4: rejected: control character U+0009 in ZNAK",
-                                 "5: rejected: control character U+007F in LOK"}) {
-        EXPECT_TRUE(run.err_has(where + expected)) << expected << "\n" << run.err;
-    }
-    EXPECT_EQ(run.err_lines().back(), "import: 1 station added, 4 rows rejected, 0 texts cut");
-    EXPECT_EQ(run_tool({"export", t.dbf}).out,
-              kHeader + kRow1 + kRow2 + kRow3 + "SP5OK,ul. Prosta 5,Iza,,\n");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err_lines().back(), "import: 5 stations added, 0 rows rejected, 0 texts cut");
+    const auto exported = run_tool({"export", t.dbf});
+    EXPECT_EQ(exported.exit_code, 0) << exported.err;
+    EXPECT_EQ(exported.out, kHeader + kRow1 + kRow2 + kRow3 + rows);
+
+    // Back into a new table: the same export.
+    write_file(t.csv, exported.out);
+    const fs::path copy = t.dir / "copy.dbf";
+    ASSERT_EQ(run_tool({"create", copy}).exit_code, 0);
+    EXPECT_EQ(run_tool({"import", copy, t.csv}).exit_code, 0);
+    EXPECT_EQ(run_tool({"export", copy}).out, exported.out);
+
+    // A message naming such a station names it escaped.
+    write_file(t.csv, kHeader + "SP5TAB\t,again,,,\n");
+    auto again = run_tool({"import", t.dbf, t.csv});
+    EXPECT_TRUE(again.err_has("rejected: duplicate callsign \"SP5TAB\\t\"")) << again.err;
+    EXPECT_TRUE(safe_for_a_terminal(again.err)) << again.err;
 }
 
 TEST(TableToolImport, EndlessOrOverlongInputStopsWithAClearErrorInLittleMemory) {
@@ -256,7 +320,8 @@ TEST(TableToolImport, ReportsTheLinesAStrayQuoteSwallowed) {
          "the quote that opens a cell on line 3 is not closed: lines 3 to 6, the end of the file, "
          "were read as one cell"},
         {"closed further down", "SP7B,\"x\nSP7C,,,,\nSP7D\",,,\n",
-         "control character U+000A in ADRES (the row takes in lines 3 to 5)"},
+         "quoted ADRES takes in a line that reads as a row of its own (the row takes in lines 3 to "
+         "5)"},
         {"closed and followed by text", "SP7B,\"x\nSP7C,,,,\nSP7D\"y,,,\n",
          "text after the closing quote of a cell (the row takes in lines 3 to 5)"},
     };

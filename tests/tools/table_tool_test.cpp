@@ -34,7 +34,7 @@ const std::string kStationsCsv =
     "Zenon,SP3LONG,\"" +
     kLongAddressKept +
     ", 00-950 Warszawa\",JO82KK,WLK\n"                         // 8 cut
-    "Ewa,SN1Q,\"ul. Krótka 1\n70-001 Szczecin\",JO73HK,ZPM\n"  // 9-10 line break
+    "Ewa,SN1Q,\"ul. Krótka 1\n70-001 Szczecin\",JO73HK,ZPM\n"  // 9-10 line break, kept
     "Adam,sq2ab,,JO94,POM\n"                                   // 11
     ",,,,\n";                                                  // 12 no callsign
 
@@ -42,6 +42,7 @@ const std::string kStationsCsv =
 // before small letters).
 const std::string kStationsExported =
     "ZNAK,ADRES,IMIE,LOK,WOJ\n"
+    "SN1Q,\"ul. Krótka 1\n70-001 Szczecin\",Ewa,JO73HK,ZPM\n"
     "SP3LONG,\"" +
     kLongAddressKept +
     "\",Zenon,JO82KK,WLK\n"
@@ -187,9 +188,8 @@ TEST(TableToolImport, AddsGoodRowsAndReportsTheOthersByLine) {
     EXPECT_TRUE(run.err_has(where + "6: rejected: character \"И\" in IMIE")) << run.err;
     EXPECT_TRUE(run.err_has(where + "7: rejected: wrong number of cells")) << run.err;
     EXPECT_TRUE(run.err_has(where + "8: ADRES cut to 60 characters")) << run.err;
-    EXPECT_TRUE(run.err_has(where + "9: rejected: control character U+000A in ADRES")) << run.err;
     EXPECT_TRUE(run.err_has(where + "12: rejected: no callsign")) << run.err;
-    EXPECT_EQ(run.err_lines().back(), "import: 5 stations added, 5 rows rejected, 1 text cut");
+    EXPECT_EQ(run.err_lines().back(), "import: 6 stations added, 4 rows rejected, 1 text cut");
 
     auto exported = run_tool({"export", t.dbf});
     EXPECT_EQ(exported.exit_code, 0);
@@ -204,13 +204,14 @@ TEST(TableToolImport, TellsOfTheRowsInLineOrder) {
     ASSERT_EQ(run_tool({"create", t.dbf}).exit_code, 0);
     const std::string cut_row = "SP3C," + std::string(61, 'a') + "\n";
     std::string csv = "ZNAK,ADRES\n";
-    csv += "SP1A,x\n";  // 2
-    csv += "SP1A,y\n";  // 3 taken by line 2
-    csv += "SP2B\n";    // 4 too few cells
-    csv += cut_row;     // 5 cut
-    csv += "sp1a,z\n";  // 6
-    csv += "SP1A,w\n";  // 7 taken by line 2
-    csv += cut_row;     // 8 taken by line 5, so not cut
+    csv += "SP1A,x\n";                    // 2
+    csv += "SP1A,y\n";                    // 3 taken by line 2
+    csv += "SP2B\n";                      // 4 too few cells
+    csv += cut_row;                       // 5 cut
+    csv += "sp1a,z\n";                    // 6
+    csv += "SP1A,w\n";                    // 7 taken by line 2
+    csv += cut_row;                       // 8 taken by line 5, so not cut
+    csv += "SP4D,ul. Polna 1, Kraków\n";  // 9 an unquoted comma: too many cells, not cut
     write_file(t.csv, csv);
     const std::string where = t.csv.string() + ":";
     const std::vector<std::string> first = {
@@ -219,7 +220,8 @@ TEST(TableToolImport, TellsOfTheRowsInLineOrder) {
         where + "5: ADRES cut to 60 characters",
         where + "7: rejected: duplicate callsign \"SP1A\"",
         where + "8: rejected: duplicate callsign \"SP3C\"",
-        "import: 3 stations added, 4 rows rejected, 1 text cut"};
+        where + "9: rejected: wrong number of cells: 3 instead of 2",
+        "import: 3 stations added, 5 rows rejected, 1 text cut"};
     EXPECT_EQ(run_tool({"import", t.dbf, t.csv}).err_lines(), first);
 
     // Again: now the table holds every callsign.
@@ -231,7 +233,8 @@ TEST(TableToolImport, TellsOfTheRowsInLineOrder) {
         where + "6: rejected: duplicate callsign \"sp1a\"",
         where + "7: rejected: duplicate callsign \"SP1A\"",
         where + "8: rejected: duplicate callsign \"SP3C\"",
-        "import: 0 stations added, 7 rows rejected, 0 texts cut"};
+        where + "9: rejected: wrong number of cells: 3 instead of 2",
+        "import: 0 stations added, 8 rows rejected, 0 texts cut"};
     EXPECT_EQ(run_tool({"import", t.dbf, t.csv}).err_lines(), again);
     EXPECT_EQ(count_lines(run_tool({"export", t.dbf}).out), 4u);
 }
@@ -241,9 +244,14 @@ TEST(TableToolImport, ExportImportsBackToTheSameTable) {
     t.fill();
     auto first = run_tool({"export", t.dbf}).out;
     auto copy_csv = t.dir / "copy.csv", copy = t.dir / "copy.dbf";
-    // A byte order mark and CRLF line ends, as spreadsheet programs write them.
+    // A byte order mark and CRLF line ends, as spreadsheet programs write them (a line break
+    // inside a quoted cell is the cell's own, and stays).
     std::string with_crlf = "\xEF\xBB\xBF";
-    for (char c : first) with_crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    bool quoted = false;
+    for (char c : first) {
+        if (c == '"') quoted = !quoted;
+        with_crlf += c == '\n' && !quoted ? std::string("\r\n") : std::string(1, c);
+    }
     write_file(copy_csv, with_crlf);
     ASSERT_EQ(run_tool({"create", copy}).exit_code, 0);
     auto imported = run_tool({"import", copy, copy_csv});

@@ -154,6 +154,18 @@ TEST_F(EditScripts, KeysTypingClipboardAndLimits) {
          "ĄB",
          "",
          "ąb\ncd"},
+        // As typing does: a tab becomes a blank, other control characters are left out (a
+        // field never gets one from the window; tables from other programs may hold them).
+        {"paste keeps no control character",
+         "",
+         ui::ecNormal,
+         0,
+         false,
+         "ul.\tProsta\x1B[2J 1\x7F",
+         {K('V', kC)},
+         "ul. Prosta[2J 1",
+         "",
+         ""},
         {"shift+arrows select, typing replaces",
          "abcd",
          ui::ecNormal,
