@@ -8,6 +8,9 @@
 // usage: eterspis-bulk-ratios [--count N] [--runs R] [--tool PATH]
 //        (default 1000000 stations, 5 runs, the eterspis-table of this build; another build's
 //        tool gives the figures to compare with)
+//
+// Each command's peak resident memory is printed too: the tool's memory must not follow the
+// table's size.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,8 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A callsign no generated station has: the search reads every callsign.
-constexpr const char* kMissing = "SP0NONE";
+// A callsign no generated station has (the generator gives at most four letters after the
+// digit), shaped like the others.
+constexpr const char* kMissing = "SP0ABSENT";
 constexpr int kFindsPerRun = 21;
 constexpr int kScansPerRun = 21;
 
@@ -111,31 +115,35 @@ int main(int argc, char** argv) try {
     const fs::path csv = root / "export.csv";
     const std::string count = std::to_string(options.count);
 
-    std::map<std::string, std::vector<double>> ms;      // per command
-    std::map<std::string, std::vector<double>> ratios;  // per command, one per run
-    std::vector<double> import_peak_mib;
+    std::map<std::string, std::vector<double>> ms;        // per command
+    std::map<std::string, std::vector<double>> ratios;    // per command, one per run
+    std::map<std::string, std::vector<double>> peak_mib;  // per command
+    auto note_peak = [&](const std::string& name, const bench::ProcessRun& r) {
+        peak_mib[name].push_back(r.peak_kib / 1024.0);
+        return r;
+    };
     double find_over_scan = 0;
     for (int run = 0; run < options.runs; ++run) {
         fs::remove_all(root);
         fs::create_directories(made.parent_path());
         fs::create_directories(imported.parent_path());
-        const double sample = tool({"sample", made, "--count", count, "--seed", "1"}).wall_ms;
+        const double sample =
+            note_peak("sample", tool({"sample", made, "--count", count, "--seed", "1"})).wall_ms;
         ms["sample"].push_back(sample);
         auto against_sample = [&](const std::string& name, const bench::ProcessRun& r) {
             ms[name].push_back(r.wall_ms);
             ratios[name].push_back(r.wall_ms / sample);
+            note_peak(name, r);
         };
         against_sample("export", tool({"export", made}, csv));
         tool({"create", imported});
-        const bench::ProcessRun import = tool({"import", imported, csv});
-        against_sample("import", import);
-        import_peak_mib.push_back(import.peak_kib / 1024.0);
+        against_sample("import", tool({"import", imported, csv}));
         against_sample("check", tool({"check", made}));
         against_sample("reindex", tool({"reindex", made}));
 
         std::vector<double> finds, find_cpu, scans;
         for (int i = 0; i < kFindsPerRun; ++i) {
-            const bench::ProcessRun find = tool({"find", made, kMissing});
+            const bench::ProcessRun find = note_peak("find", tool({"find", made, kMissing}));
             finds.push_back(find.wall_ms);
             find_cpu.push_back(find.cpu_ms);
         }
@@ -160,12 +168,16 @@ int main(int argc, char** argv) try {
     for (const auto& [name, goal] : goals)
         std::printf("  %-8s  %8.0f ms  %5.2fx sample   (%s)\n", name, bench::median(ms[name]),
                     bench::median(ratios[name]), goal);
-    std::printf("  import peak resident memory %.0f MiB\n", bench::median(import_peak_mib));
-    std::printf("  find      %8.2f ms  %5.2fx the in-memory scan of %.2f ms   (goal <= 5x)\n",
+    std::printf("  find      %8.2f ms  %5.2fx the in-memory scan of %.2f ms   (goal <= 1x)\n",
                 bench::median(ms["find"]), find_over_scan, bench::median(ms["scan"]));
     // On a busy machine a short process waits for a processor: its own time tells the work.
     std::printf("  find      %8.2f ms  %5.2fx, counting its processor time instead\n",
                 bench::median(ms["find cpu"]), bench::median(ratios["find cpu"]));
+    std::printf("peak resident memory, the largest of the runs (goal < 256 MiB; find < 64 MiB)\n");
+    for (const char* name : {"sample", "import", "export", "check", "reindex", "find"}) {
+        const auto& peaks = peak_mib[name];
+        std::printf("  %-8s  %8.0f MiB\n", name, *std::max_element(peaks.begin(), peaks.end()));
+    }
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "eterspis-bulk-ratios: %s\n", e.what());

@@ -12,8 +12,10 @@
 namespace bench {
 namespace {
 
-// A callsign no generated station has: the search reads the whole table.
-constexpr const char* kMissing = "SP0NONE";
+// A callsign no generated station has (the generator gives at most four letters after the
+// digit): the search seeks each of its case forms the tag could hold, and a scan would read
+// every callsign.
+constexpr const char* kMissing = "SP0ABSENT";
 
 void LocateMissing(benchmark::State& state) {
     BoundCursor cursor(cached_sample_table(state.range(0)));

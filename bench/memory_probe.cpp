@@ -54,8 +54,11 @@ int main(int argc, char** argv) {
     cursor.table.Last();
     cursor.table.MoveBy(-bench::kWindowRows);
     print("after Last and a page back");
-    bool found = cursor.table.Locate("ZNAK", "SP0NONE", station::loCaseInsensitive);
-    print(found ? "after a search (found)" : "after a search that found nothing");
+    // One callsign every generated table of some size holds, one none holds.
+    for (const char* callsign : {"sp1a", "SP0ABSENT"}) {
+        const bool found = cursor.table.Locate("ZNAK", callsign, station::loCaseInsensitive);
+        print(found ? "after a search that found" : "after a search that found nothing");
+    }
     std::printf("stations: %llu\n", static_cast<unsigned long long>(count));
     return 0;
 }

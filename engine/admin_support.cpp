@@ -115,9 +115,4 @@ void for_each_record(const File& file, const DbfHeader& header, uint32_t count,
     }
 }
 
-void sort_entries(std::vector<std::pair<std::string, uint32_t>>& entries) {
-    // Keys are blank-padded code-page bytes of equal length: byte order is the key order.
-    std::sort(entries.begin(), entries.end());
-}
-
 }  // namespace engine::admin

@@ -34,7 +34,4 @@ mdx::FileHeader new_index_header(uint8_t language_driver);
 void for_each_record(const File& file, const DbfHeader& header, uint32_t count,
                      const std::function<void(uint32_t, std::string_view)>& visit);
 
-// Sorts entries by key, then record number.
-void sort_entries(std::vector<std::pair<std::string, uint32_t>>& entries);
-
 }  // namespace engine::admin

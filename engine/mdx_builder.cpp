@@ -166,11 +166,30 @@ void build_index_file(File& file, FileHeader header, const std::string& header_r
     for (auto& tag : tags) {
         const NodeGeometry g{header.block_bytes, tag.header.key_length, tag.header.item_length,
                              tag.header.max_keys};
-        TreeBuilder tree(file, header, g, tag.entries.size(), page);
-        for (const auto& [key, recno] : tag.entries) tree.add(key, recno);
+        // Entries that go in: every one, or the first of each key.
+        std::string last_key;
+        bool any = false;
+        auto goes_in = [&](std::string_view key) {
+            if (!tag.first_of_each_key) return true;
+            if (any && key == last_key) return false;
+            last_key.assign(key);
+            any = true;
+            return true;
+        };
+        uint64_t total = 0;
+        if (tag.entries && tag.first_of_each_key)
+            tag.entries->for_each([&](std::string_view key, uint32_t) { total += goes_in(key); });
+        else if (tag.entries)
+            total = tag.entries->size();
+        any = false;
+        TreeBuilder tree(file, header, g, total, page);
+        if (tag.entries)
+            tag.entries->for_each([&](std::string_view key, uint32_t recno) {
+                if (goes_in(key)) tree.add(key, recno);
+            });
         tag.header.root = tree.finish().root_page;
         tag.header.pages = tree.next_page() - page + header.block_pages;
-        tag.header.has_keys = !tag.entries.empty();
+        tag.header.has_keys = total != 0;
         page = tree.next_page();
     }
     header.page_count = page;

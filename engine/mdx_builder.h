@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/entry_sorter.h"
 #include "engine/file_io.h"
 #include "engine/mdx_header.h"
 #include "engine/mdx_node.h"
@@ -18,8 +20,11 @@ struct TagBuild {
     TagEntry entry;            // name, key format, key type (the header page is set here)
     TagHeader header;          // definition: key length, item length, max keys, unique ...
     std::string header_image;  // an existing tag header block to keep, or empty for a new one
-    // The entries in key order (keys exactly key_length bytes, blank-padded).
-    std::vector<std::pair<std::string, uint32_t>> entries;
+    // The entries (keys exactly key_length bytes, blank-padded), sorted as they are read.
+    std::optional<EntrySorter> entries;
+    // Only the first entry of each key goes into the tree (a unique tag rebuilt from records
+    // that share keys keeps the first record of each).
+    bool first_of_each_key = false;
 };
 
 // Builds one tag's tree bottom-up from entries handed over in key order: full leaves and

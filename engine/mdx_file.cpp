@@ -7,7 +7,6 @@
 
 #include "engine/byte_order.h"
 #include "engine/engine_error.h"
-#include "engine/mapped_view.h"
 
 namespace engine::mdx {
 
@@ -161,42 +160,16 @@ std::optional<std::string> MdxFile::not_free(uint32_t page, std::string_view blo
 }
 
 std::optional<std::string> MdxFile::free_list_problem() {
-    if (header_.free_head == 0) return std::nullopt;
-    // Every block on the list is looked at, and after a batch freed a whole tree the list is
-    // long: the blocks are read in place where the file can be mapped.
-    const auto view = MappedView::map(file_.fd(), file_.size());
+    // The blocks next to be taken are looked at now; the others each when it is taken
+    // (allocate_block), since a batch leaves a list as long as the old tree was, and reading all
+    // of it would make opening a large table slow.
     uint32_t steps = 0;
-    for (uint32_t page = header_.free_head; page != 0; ++steps) {
-        if (steps > block_limit()) return std::string("the free list runs in a loop");
-        if (auto why = outside_or_owned(page)) return "the free list is damaged: " + *why;
-        const uint64_t at = uint64_t{page} * kPageSize;
-        std::string copy;
-        std::string_view block;
-        if (view && at + header_.block_bytes <= view->size()) {
-            block = std::string_view(view->data() + at, header_.block_bytes);
-        } else {
-            copy.resize(header_.block_bytes);
-            copy.resize(file_.read_at(at, copy.data(), copy.size()));
-            if (copy.size() < header_.block_bytes)
-                return "the free list is damaged: page " + std::to_string(page) +
-                       " lies past the end of the file";
-            block = copy;
-        }
-        const auto why = not_free(page, block);
-        page = get_u32(block, 4);
-        // Cut short under the mapping: what was read is zeros; look again without it.
-        if (view && view->cut()) return free_list_problem_read();
-        if (why) return "the free list is damaged: " + *why;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> MdxFile::free_list_problem_read() {
-    uint32_t steps = 0;
-    for (uint32_t page = header_.free_head; page != 0; ++steps) {
-        if (steps > block_limit()) return std::string("the free list runs in a loop");
+    for (uint32_t page = header_.free_head; page != 0 && steps < kFreeBlocksCheckedAtOpen;
+         ++steps) {
         if (auto why = not_free(page)) return "the free list is damaged: " + *why;
-        page = get_u32(file_.read_exact(uint64_t{page} * kPageSize + 4, 4), 0);
+        const uint32_t next = get_u32(file_.read_exact(uint64_t{page} * kPageSize + 4, 4), 0);
+        if (next == page) return "the free list runs in a loop";
+        page = next;
     }
     return std::nullopt;
 }

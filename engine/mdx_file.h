@@ -77,8 +77,11 @@ class MdxFile {
     bool changed_on_disk() const { return stamp_on_disk() != stamp_; }
     // After a change of ours, made under the index lock: what is on disk now is what we hold.
     void note_own_change() { stamp_ = stamp_on_disk(); }
-    // Walks the free list; returns what is wrong with it (a block on it that is in use or
-    // not free, a loop, a page outside the file), or nullopt when it is sound.
+    // Walks the start of the free list (the blocks next to be taken, up to
+    // kFreeBlocksCheckedAtOpen); returns what is wrong with it (a block on it that is in use or
+    // not free, a loop, a page outside the file), or nullopt when it is sound. The rest of the
+    // list is checked block by block as blocks are taken.
+    static constexpr uint32_t kFreeBlocksCheckedAtOpen = 256;
     std::optional<std::string> free_list_problem();
     // The damage found in this file, if any: an index found damaged is not written to until it
     // is rebuilt (a rebuilt index is a new file) or judged again (forget_damage).
@@ -149,8 +152,6 @@ class MdxFile {
     // The same in parts: a page outside the file or a tag's own; a block (as read) not zero.
     std::optional<std::string> outside_or_owned(uint32_t page) const;
     std::optional<std::string> not_free(uint32_t page, std::string_view block) const;
-    // free_list_problem() reading every block with pread.
-    std::optional<std::string> free_list_problem_read();
 
     std::filesystem::path path_;
     File file_;

@@ -8,6 +8,8 @@ namespace {
 // Blocks the page count may run ahead of the file before it is taken for damage (as when a
 // single block is allocated).
 constexpr uint64_t kPageCountSlack = 64;
+// Old blocks kept aside at once while they are freed.
+constexpr uint32_t kSavedRun = 64;
 }  // namespace
 
 TreeRebuild::TreeRebuild(MdxFile& file)
@@ -65,7 +67,23 @@ bool TreeRebuild::free_old() {
     std::vector<uint32_t> pages;
     for (const Built& b : built_) pages.insert(pages.end(), b.old_pages.begin(), b.old_pages.end());
     if (pages.empty()) return false;
-    for (uint32_t page : pages) originals_.emplace_back(page, file_.read_block(page));
+    // The old trees are kept aside in a temporary file, not in memory: they are as large as the
+    // index. Their blocks lie mostly in runs (a built tree takes consecutive blocks), read and
+    // written a run at a time.
+    saved_.emplace(file_.path());
+    const uint16_t block_pages = file_.header().block_pages;
+    uint64_t at = 0;
+    for (size_t i = 0; i < pages.size();) {
+        uint32_t run = 1;
+        while (i + run < pages.size() && run < kSavedRun &&
+               pages[i + run] == pages[i] + run * block_pages)
+            ++run;
+        const std::string blocks = file_.read_run(pages[i], run);
+        saved_->file().write_at(at, blocks);
+        at += blocks.size();
+        i += run;
+    }
+    saved_pages_ = pages;
     file_.free_blocks(std::move(pages));
     file_.write_file_header();
     return true;
@@ -73,6 +91,14 @@ bool TreeRebuild::free_old() {
 
 void TreeRebuild::undo() {
     const size_t block_bytes = file_.header().block_bytes;
+    // The old trees' blocks first (freeing them came last), then the roots.
+    std::string block(block_bytes, '\0');
+    for (size_t i = 0; i < saved_pages_.size(); ++i) {
+        if (saved_->file().read_at(uint64_t{i} * block_bytes, block.data(), block_bytes) !=
+            block_bytes)
+            file_.corrupt("The old blocks kept aside could not be read back.");
+        file_.write_node(saved_pages_[i], block);
+    }
     for (auto it = originals_.rbegin(); it != originals_.rend(); ++it)
         if (it->second.size() == block_bytes) file_.write_node(it->first, it->second);
     file_.restore(before_);

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/file_io.h"
 #include "engine/mdx_builder.h"
 #include "engine/mdx_file.h"
 
@@ -48,8 +50,12 @@ class TreeRebuild {
     const uint64_t size_before_;
     uint32_t next_page_;
     std::vector<Built> built_;
-    // Blocks as they were before link() and free_old() wrote over them.
+    // Blocks as they were before link() wrote over them (the roots).
     std::vector<std::pair<uint32_t, std::string>> originals_;
+    // The old trees' blocks as they were before free_old() freed them: their pages, and their
+    // images in that order in a temporary file beside the index.
+    std::optional<TemporaryFile> saved_;
+    std::vector<uint32_t> saved_pages_;
     bool headers_written_ = false;
 };
 

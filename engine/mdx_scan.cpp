@@ -34,11 +34,9 @@ class LeafScan {
           shared_view_(view) {}
 
     bool run() {
-        // Read in place where the file can be mapped: no copy of every leaf.
-        if (!shared_view_) {
-            own_view_ = MappedView::map(file_.file().fd(), file_.file().size());
-            if (own_view_) shared_view_ = &*own_view_;
-        }
+        // Through the caller's mapping when it gives one; else the leaves are read in runs into
+        // a buffer per level. No mapping is made here: a mapped page stays in the process's
+        // memory until the mapping goes, and a scan of a large index would then hold all of it.
         view_ = shared_view_;
         return node(file_.tags()[slot_].header.root, 0);
     }
@@ -141,7 +139,6 @@ class LeafScan {
     uint32_t leaves_ = 0;
     std::vector<std::unique_ptr<char[]>> buffers_;
     const MappedView* shared_view_;
-    std::optional<MappedView> own_view_;
     const MappedView* view_ = nullptr;
 };
 

@@ -18,6 +18,9 @@ class RecordBatch {
     // Adds a copy of the record, which must have the batch's layout (InvalidArgument otherwise).
     void add(const Record& record);
     void clear() { bytes_.clear(); }
+    // Makes room for this many records at once, so that a batch filled to a known size never
+    // holds its records twice while it grows.
+    void reserve(size_t records) { bytes_.reserve(records * layout_->record_length); }
 
     size_t size() const { return bytes_.size() / layout_->record_length; }
     bool empty() const { return bytes_.empty(); }

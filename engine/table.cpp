@@ -75,6 +75,10 @@ std::optional<Entry> Table::locate_case_insensitive(const TagHandle& tag, size_t
                                                     std::string_view utf8_text) {
     return core_->locate_case_insensitive(tag, field, utf8_text);
 }
+std::optional<Entry> Table::scan_case_insensitive(const TagHandle& tag, size_t field,
+                                                  std::string_view utf8_text) {
+    return core_->scan_case_insensitive(tag, field, utf8_text);
+}
 uint32_t Table::scan_tag(const TagHandle& tag, const RecordVisit& visit) {
     return core_->scan_tag(tag, visit);
 }

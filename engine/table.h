@@ -93,6 +93,10 @@ class Table {
     // `field` is the tag's key field only the index and the matching records are read.
     std::optional<Entry> locate_case_insensitive(const TagHandle& tag, size_t field,
                                                  std::string_view utf8_text);
+    // The same search answered by reading every key of the tag in order (every record, for
+    // another field): slow, but plain; what the search above is checked against.
+    std::optional<Entry> scan_case_insensitive(const TagHandle& tag, size_t field,
+                                               std::string_view utf8_text);
 
     // Whole-table reads, for work that passes over every record once (an export): faster than
     // a cursor and a read per record, because the files are read through read-only mappings

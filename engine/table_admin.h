@@ -51,8 +51,9 @@ struct Finding {
     bool is_fault() const { return kind != Kind::DeletedKey; }
 };
 
-// The most records check() and reindex() take at once: their memory grows with the records
-// (a dozen bytes each for check, some forty for reindex).
+// The most records check() and reindex() take at once. The keys they sort take bounded memory
+// (spilled to temporary files); check also keeps a dozen bytes per record (what the index says
+// of each), some 120 MB at this count.
 constexpr uint32_t kMaxRecordsAtOnce = 10'000'000;
 
 // Compares the table file with itself and with its production index; empty when all agree.

@@ -8,6 +8,7 @@
 #include "engine/byte_order.h"
 #include "engine/codepage1250.h"
 #include "engine/engine_error.h"
+#include "engine/entry_sorter.h"
 #include "engine/interrupt.h"
 #include "engine/io_faults.h"
 #include "engine/key_compare.h"
@@ -171,7 +172,9 @@ void check_records_against_tag(detail::TableCore& table, const TagHandle& tag,
                                Findings& out) {
     const FieldInfo& field = table.header().fields[tag.key_field];
     // Keys of live records, sorted afterwards to find the same key held twice.
-    std::vector<std::pair<std::string, uint32_t>> live_keys;
+    // A check writes nothing beside the table (its folder may be read-only): what does not
+    // fit in memory waits in the temporary folder.
+    EntrySorter live_keys(std::filesystem::temp_directory_path() / "eterspis-check", field.length);
     admin::for_each_record(
         table.table_file(), table.header(), table.record_count(),
         [&](uint32_t recno, std::string_view bytes) {
@@ -187,7 +190,7 @@ void check_records_against_tag(detail::TableCore& table, const TagHandle& tag,
                 if (n > 0) out.add(Kind::DeletedKey, where + "deleted; its key is still indexed.");
                 return;
             }
-            if (tag.unique) live_keys.emplace_back(key, recno);
+            if (tag.unique) live_keys.add(key, recno);
             if (n == 0) {
                 out.add(Kind::MissingKey, where + "its key " + shown(key) + " is not indexed.");
             } else {
@@ -198,13 +201,16 @@ void check_records_against_tag(detail::TableCore& table, const TagHandle& tag,
                                                    " but holds " + shown(key) + ".");
             }
         });
-    admin::sort_entries(live_keys);
-    for (size_t i = 1; i < live_keys.size(); ++i)
-        if (live_keys[i].first == live_keys[i - 1].first)
-            out.add(Kind::DuplicateKey,
-                    "Tag " + tag.name + ", record " + std::to_string(live_keys[i].second) +
-                        ": has the key " + shown(live_keys[i].first) + " of record " +
-                        std::to_string(live_keys[i - 1].second) + " in a unique index.");
+    std::string last_key;
+    uint32_t last_recno = 0;
+    live_keys.for_each([&](std::string_view key, uint32_t recno) {
+        if (last_recno != 0 && key == last_key)
+            out.add(Kind::DuplicateKey, "Tag " + tag.name + ", record " + std::to_string(recno) +
+                                            ": has the key " + shown(key) + " of record " +
+                                            std::to_string(last_recno) + " in a unique index.");
+        last_key.assign(key);
+        last_recno = recno;
+    });
 }
 
 void check_blocks(mdx::MdxFile& index, std::vector<uint8_t>& use, Findings& out) {

@@ -369,6 +369,16 @@ std::string TableCore::key_of(const TagHandle& tag, const Record& record) const 
 
 std::optional<Entry> TableCore::locate_case_insensitive(const TagHandle& tag, size_t field,
                                                         std::string_view utf8_text) {
+    return locate_ignoring_case(tag, field, utf8_text, false);
+}
+
+std::optional<Entry> TableCore::scan_case_insensitive(const TagHandle& tag, size_t field,
+                                                      std::string_view utf8_text) {
+    return locate_ignoring_case(tag, field, utf8_text, true);
+}
+
+std::optional<Entry> TableCore::locate_ignoring_case(const TagHandle& tag, size_t field,
+                                                     std::string_view utf8_text, bool by_scan) {
     if (field >= header_.fields.size()) throw EDBEngineError(ErrorCode::FieldNotFound, {context()});
     const auto encoded = cp1250::from_utf8(utf8_text);
     const size_t width = header_.fields[field].length;
@@ -385,6 +395,16 @@ std::optional<Entry> TableCore::locate_case_insensitive(const TagHandle& tag, si
             if (matches(record.raw_field(field).data())) return cursor.entry();
         }
         return std::nullopt;
+    }
+
+    // The keys that can match are few: they are sought in the tag, not read all.
+    if (!by_scan && tag.key_length == width) {
+        VariantSearch search;
+        guarded_read([&] {
+            revalidate(tag);
+            search = seek_case_variants(tag, encoded.bytes);
+        });
+        if (search.decided) return search.found;
     }
 
     std::optional<Entry> found;

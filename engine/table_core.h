@@ -104,6 +104,9 @@ class TableCore {
 
     std::optional<Entry> locate_case_insensitive(const TagHandle& tag, size_t field,
                                                  std::string_view utf8_text);
+    // The same answer by reading every key of the tag (see Table::scan_case_insensitive).
+    std::optional<Entry> scan_case_insensitive(const TagHandle& tag, size_t field,
+                                               std::string_view utf8_text);
     // Whole-table reads (see Table::scan_tag, Table::scan_records).
     using RecordVisit = std::function<bool(uint32_t recno, const Record& record)>;
     uint32_t scan_tag(const TagHandle& tag, const RecordVisit& visit);
@@ -143,6 +146,16 @@ class TableCore {
 
   private:
     class IndexUpdate;
+    std::optional<Entry> locate_ignoring_case(const TagHandle& tag, size_t field,
+                                              std::string_view utf8_text, bool by_scan);
+    // The case-insensitive search of a tag's own key by seeking the keys that can match
+    // (table_locate.cpp). Not decided when the tag does not behave as an ordered tree should
+    // (keys out of order) or the text has too many forms to seek: the scan answers then.
+    struct VariantSearch {
+        bool decided = false;
+        std::optional<Entry> found;
+    };
+    VariantSearch seek_case_variants(const TagHandle& tag, std::string_view text);
     // The leaf scan of locate_case_insensitive: the first valid entry whose key matches.
     void scan_for(const TagHandle& tag, const FoldedMatch& matches, std::optional<Entry>& found);
     struct Batch {

@@ -75,7 +75,8 @@ void create(const std::filesystem::path& path, const std::vector<FieldInfo>& fie
             const TagSpec& tag) {
     const auto table = absolute_path(path);
     DbfHeader header = new_header(fields, true);
-    std::vector<mdx::TagBuild> tags{admin::new_tag(tag, header.fields, header.language_driver)};
+    std::vector<mdx::TagBuild> tags;
+    tags.push_back(admin::new_tag(tag, header.fields, header.language_driver));
     require_new(table, true);
     // The index first: a table whose header names a production index must find it.
     const auto index = admin::new_index_path(table);
@@ -122,6 +123,7 @@ BulkLoader::BulkLoader(const std::filesystem::path& path, const std::vector<Fiel
     s.tags.push_back(admin::new_tag(tag, s.header.fields, s.header.language_driver));
     require_new(s.table, true);
     s.index = admin::new_index_path(s.table);
+    for (auto& t : s.tags) t.entries.emplace(s.index, t.header.key_length);
     s.table_tmp.emplace(s.table);
     s.file = &s.table_tmp->file();
     const std::string head = encode_dbf_header(s.header);
@@ -160,8 +162,8 @@ uint32_t BulkLoader::add(const Record& record) {
         const FieldInfo* field = nullptr;
         for (const auto& f : s.header.fields)
             if (f.name == tag.header.expression) field = &f;
-        tag.entries.emplace_back(
-            normalized_key(bytes.substr(field->offset, field->length), field->length), recno);
+        tag.entries->add(normalized_key(bytes.substr(field->offset, field->length), field->length),
+                         recno);
     }
     if (s.buffer.size() >= (1u << 20)) s.flush();
     return recno;
@@ -171,19 +173,22 @@ void BulkLoader::finish() {
     State& s = *state_;
     if (s.finished) return;
     for (auto& tag : s.tags) {
-        admin::sort_entries(tag.entries);
         if (!tag.header.unique) continue;
-        for (size_t i = 1; i < tag.entries.size(); ++i) {
-            if (tag.entries[i].first != tag.entries[i - 1].first) continue;
-            std::string shown = tag.entries[i].first;
-            while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-            throw EDBEngineError(
-                ErrorCode::KeyViolation,
-                {"Index: " + tag.entry.name,
-                 "Records " + std::to_string(tag.entries[i - 1].second) + " and " +
-                     std::to_string(tag.entries[i].second) + " have the same key: " + shown,
-                 table_context(s.table)});
-        }
+        std::string last_key;
+        uint32_t last_recno = 0;
+        tag.entries->for_each([&](std::string_view key, uint32_t recno) {
+            if (last_recno != 0 && key == last_key) {
+                std::string shown(key);
+                while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+                throw EDBEngineError(ErrorCode::KeyViolation,
+                                     {"Index: " + tag.entry.name,
+                                      "Records " + std::to_string(last_recno) + " and " +
+                                          std::to_string(recno) + " have the same key: " + shown,
+                                      table_context(s.table)});
+            }
+            last_key.assign(key);
+            last_recno = recno;
+        });
     }
     s.buffer += DbfHeader::kEndOfFile;
     s.flush();
@@ -192,10 +197,7 @@ void BulkLoader::finish() {
     TemporaryFile index(s.index);
     mdx::build_index_file(index.file(), admin::new_index_header(s.header.language_driver),
                           std::string(), s.table.stem().string(), s.tags, s.date);
-    for (auto& tag : s.tags) {
-        tag.entries.clear();
-        tag.entries.shrink_to_fit();
-    }
+    for (auto& tag : s.tags) tag.entries.reset();
     // Index first: once the table appears under its name, its index is there. Neither name
     // may have appeared meanwhile: nothing that lies there is replaced.
     index.place_new(s.index);

@@ -84,35 +84,40 @@ void require_rebuildable(detail::TableCore& table) {
 void collect_entries(detail::TableCore& table, std::vector<mdx::TagBuild>& tags,
                      const std::vector<size_t>& key_fields, ReindexReport& report) {
     const auto& fields = table.header().fields;
+    const auto beside = table.index_path() ? *table.index_path() : table.path();
+    for (size_t i = 0; i < tags.size(); ++i)
+        tags[i].entries.emplace(beside, fields[key_fields[i]].length);
     admin::for_each_record(table.table_file(), table.header(), table.record_count(),
                            [&](uint32_t recno, std::string_view bytes) {
                                if (bytes[0] == '*') return;
                                for (size_t i = 0; i < tags.size(); ++i) {
                                    const FieldInfo& f = fields[key_fields[i]];
-                                   tags[i].entries.emplace_back(
+                                   tags[i].entries->add(
                                        normalized_key(bytes.substr(f.offset, f.length), f.length),
                                        recno);
                                }
                            });
     for (auto& tag : tags) {
         poll_interrupt();
-        admin::sort_entries(tag.entries);
         if (!tag.header.unique) continue;
-        const auto& entries = tag.entries;
-        for (size_t i = 0; i < entries.size();) {
-            size_t end = i + 1;
-            while (end < entries.size() && entries[end].first == entries[i].first) ++end;
-            if (end - i > 1) {
-                ReindexReport::Duplicate twice{
-                    tag.entry.name, shown_key(entries[i].first), entries[i].second, {}};
-                for (size_t k = i + 1; k < end; ++k) twice.left_out.push_back(entries[k].second);
-                report.duplicates.push_back(std::move(twice));
+        // The first record of a key stays in the index; the others are reported.
+        tag.first_of_each_key = true;
+        std::optional<ReindexReport::Duplicate> twice;
+        auto settle = [&] {
+            if (twice && !twice->left_out.empty()) report.duplicates.push_back(std::move(*twice));
+            twice.reset();
+        };
+        std::string last_key;
+        tag.entries->for_each([&](std::string_view key, uint32_t recno) {
+            if (twice && key == last_key) {
+                twice->left_out.push_back(recno);
+                return;
             }
-            i = end;
-        }
-        auto last = std::unique(tag.entries.begin(), tag.entries.end(),
-                                [](const auto& a, const auto& b) { return a.first == b.first; });
-        tag.entries.erase(last, tag.entries.end());
+            settle();
+            last_key.assign(key);
+            twice = ReindexReport::Duplicate{tag.entry.name, shown_key(key), recno, {}};
+        });
+        settle();
     }
 }
 
@@ -194,8 +199,8 @@ ReindexReport reindex(const std::filesystem::path& path, const TagSpec& spec) {
     restore_count(*table, report);
     require_rebuildable(*table);
 
-    std::vector<mdx::TagBuild> tags{
-        admin::new_tag(spec, table->header().fields, table->header().language_driver)};
+    std::vector<mdx::TagBuild> tags;
+    tags.push_back(admin::new_tag(spec, table->header().fields, table->header().language_driver));
     const std::vector<size_t> key_fields{*table->field_index(tags[0].header.expression)};
     collect_entries(*table, tags, key_fields, report);
     const std::filesystem::path index =

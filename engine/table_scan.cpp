@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -5,13 +6,12 @@
 #include <vector>
 
 #include "engine/key_compare.h"
-#include "engine/mapped_view.h"
 #include "engine/mdx_scan.h"
 #include "engine/table_core.h"
 
-// Whole-table reads for work that passes over every record once (exports): the index leaves
-// and the records are read through read-only mappings of the files where the system allows,
-// without a system call per record.
+// Whole-table reads for work that passes over every record once (exports). The records are
+// read with large reads, never through a mapping of the whole file: the pages of a mapping stay
+// in the process's memory until it goes, so an export of a large table would hold all of it.
 namespace engine::detail {
 
 namespace {
@@ -20,50 +20,62 @@ namespace {
 // milliseconds).
 constexpr uint32_t kLeavesPerPart = 256;
 
-// The records of the table file, read through a mapping while it holds, else with pread. The
-// mapping covers the file as it was when the scan began; each record is copied out before it
-// is trusted, so that a file cut short meanwhile (its pages read as zeros) is noticed and the
-// rest is read with pread, which sees the file as it is.
-class RecordReader {
+// Entries whose records are read at once: in tag order the records lie all over the file, so
+// they are read in record order (nearby ones with one read), then handed out in tag order.
+constexpr size_t kBatchBytes = size_t{64} << 20;
+// The largest read, and the largest gap between two records read with one read.
+constexpr size_t kReadBytes = size_t{1} << 20;
+constexpr size_t kGapBytes = size_t{64} << 10;
+
+// The records of a batch of entries, read in record order and kept in the entries' order.
+class RecordBatchReader {
   public:
-    RecordReader(File& file, const DbfHeader& header)
-        : file_(file), header_(header), view_(MappedView::map(file.fd(), file.size())) {}
+    RecordBatchReader(File& file, const DbfHeader& header) : file_(file), header_(header) {}
 
-    // Asks for record recno to be brought into the cache, to be read a little later.
-    void prefetch(uint32_t recno) const {
-        if (!view_) return;
-        const uint64_t at = header_.record_offset(recno);
-        const uint64_t end = at + header_.record_length;
-        if (end > view_->size()) return;
-        for (uint64_t line = at & ~uint64_t{63}; line < end; line += 64)
-            __builtin_prefetch(view_->data() + line);
-    }
-
-    // Reads record recno into `record`; false when the file ends before it.
-    bool read(uint32_t recno, Record& record) {
-        const uint64_t at = header_.record_offset(recno);
+    // Reads record recnos[i] into the batch's place i; false at i when the file ends before it.
+    void read(const std::vector<uint32_t>& recnos) {
+        const size_t n = recnos.size();
         const size_t length = header_.record_length;
-        if (view_ && at + length <= view_->size()) {
-            const char* bytes = view_->data() + at;
-            record.assign(std::string_view(bytes, length));
-            if (view_->cut()) {
-                view_.reset();
-            } else if (DbfRecords::is_record_flag(bytes[0]) && bytes[length - 1] != '\0') {
-                return true;
+        order_.resize(n);
+        for (size_t i = 0; i < n; ++i) order_[i] = static_cast<uint32_t>(i);
+        std::sort(order_.begin(), order_.end(),
+                  [&](uint32_t a, uint32_t b) { return recnos[a] < recnos[b]; });
+        records_.resize(n * length);
+        whole_.assign(n, false);
+        for (size_t first = 0; first < n;) {
+            const uint64_t begin = header_.record_offset(recnos[order_[first]]);
+            size_t last = first;
+            while (last + 1 < n) {
+                const uint64_t next = header_.record_offset(recnos[order_[last + 1]]);
+                const uint64_t end = header_.record_offset(recnos[order_[last]]) + length;
+                if (next + length - begin > kReadBytes || next > end + kGapBytes) break;
+                ++last;
             }
-            // A file cut short inside a page reads as zeros past its new end without a
-            // fault: a record that starts or ends in a zero is read again from the file.
+            const size_t want = header_.record_offset(recnos[order_[last]]) + length - begin;
+            span_.resize(want);
+            const size_t got = file_.read_at(begin, span_.data(), want);
+            for (size_t k = first; k <= last; ++k) {
+                const size_t at = header_.record_offset(recnos[order_[k]]) - begin;
+                if (at + length > got) continue;  // the file ends before it
+                std::memcpy(records_.data() + size_t{order_[k]} * length, span_.data() + at,
+                            length);
+                whole_[order_[k]] = true;
+            }
+            first = last + 1;
         }
-        if (file_.read_at(at, buffer_.data(), length) != length) return false;
-        record.assign(buffer_);
-        return true;
+    }
+    bool whole(size_t i) const { return whole_[i]; }
+    std::string_view record(size_t i) const {
+        return std::string_view(records_).substr(i * header_.record_length, header_.record_length);
     }
 
   private:
     File& file_;
     const DbfHeader& header_;
-    std::optional<MappedView> view_;
-    std::string buffer_ = std::string(header_.record_length, '\0');
+    std::vector<uint32_t> order_;
+    std::string records_;
+    std::vector<bool> whole_;
+    std::string span_;
 };
 
 // True when the record's key field holds `key` (as keys compare: NULs as blanks).
@@ -78,50 +90,59 @@ bool holds_key(const Record& record, const FieldInfo& field, std::string_view ke
 
 uint32_t TableCore::scan_tag(const TagHandle& tag, const RecordVisit& visit) {
     if (!mdx_) return 0;
-    RecordReader records(dbf_, header_);
+    RecordBatchReader records(dbf_, header_);
     Record record = Record::blank(layout_);
     const FieldInfo& field = header_.fields[tag.key_field];
-    const size_t width = header_.record_length;
+    const size_t most_entries = std::max<size_t>(1, kBatchBytes / header_.record_length);
+    // The first part goes out at once, and each batch may be twice the one before: a scan
+    // stopped early reads little, and a file cut short meanwhile is seen soon.
+    size_t batch_entries = 1;
     uint32_t unreadable = 0;
-    // The scan goes in parts, each one read under the read guard and handed out after it:
-    // writers wait for one part at most, and a part read while another program changed the
-    // index is read again before anything of it goes out.
+    // The entries of a batch: record numbers and keys, in tag order.
+    std::vector<uint32_t> batch_recnos;
+    std::string batch_keys;
+    // Reads the batch's records and hands out those a cursor stops at; false when the visitor
+    // asked to stop.
+    auto hand_out = [&]() -> bool {
+        records.read(batch_recnos);
+        for (size_t i = 0; i < batch_recnos.size(); ++i) {
+            if (!records.whole(i)) {
+                ++unreadable;
+                continue;
+            }
+            record.assign(records.record(i));
+            // The entries a cursor passes over: deleted records, keys the record no longer
+            // holds (also when another program changed it since its entry was read).
+            const std::string_view key =
+                std::string_view(batch_keys).substr(i * tag.key_length, tag.key_length);
+            if (record.deleted() || !holds_key(record, field, key)) continue;
+            if (!visit(batch_recnos[i], record)) return false;
+        }
+        batch_entries = std::min(most_entries, 2 * batch_recnos.size());
+        batch_recnos.clear();
+        batch_keys.clear();
+        return true;
+    };
+    // The index is read in parts, each one under the read guard: writers wait for one part at
+    // most, and a part read while another program changed the index is read again before
+    // anything of it is used. The records of many parts are then read at once.
     std::optional<std::pair<std::string, uint32_t>> done_up_to;  // the last entry looked at
     std::vector<uint32_t> part_recnos;
-    std::string part_records;
-    // One mapping of the index serves every part, made again only when the index was
-    // rebuilt (another file) meanwhile; blocks added past it are read with pread.
-    std::optional<MappedView> index_view;
-    std::pair<dev_t, ino_t> mapped_file{};
+    std::string part_keys;
     for (bool more = true; more;) {
         std::optional<std::pair<std::string, uint32_t>> last_seen;
-        uint32_t part_unreadable = 0;
         guarded_read([&] {
             part_recnos.clear();
-            part_records.clear();
+            part_keys.clear();
             last_seen = done_up_to;
-            part_unreadable = 0;
             more = false;
             revalidate(tag);
             refresh_count();
-            if (!index_view || mapped_file != mdx_->file().identity()) {
-                index_view.reset();
-                index_view = MappedView::map(mdx_->file().fd(), mdx_->file().size());
-                mapped_file = mdx_->file().identity();
-            }
             uint32_t leaves = 0;
             mdx::scan_leaves(
                 *mdx_, tag.slot,
                 [&](const mdx::NodeView& leaf) {
-                    // In key order the records lie all over the file: each is asked for a few
-                    // entries before it is read, so that the waits for memory overlap with the
-                    // work on others.
-                    constexpr uint32_t kAhead = 4;
-                    const uint32_t n = leaf.count();
-                    for (uint32_t i = 0; i < n && i < kAhead; ++i)
-                        records.prefetch(leaf.pointer(i));
-                    for (uint32_t i = 0; i < n; ++i) {
-                        if (i + kAhead < n) records.prefetch(leaf.pointer(i + kAhead));
+                    for (uint32_t i = 0; i < leaf.count(); ++i) {
                         const uint32_t recno = leaf.pointer(i);
                         const std::string_view key = leaf.key(i);
                         if (last_seen &&
@@ -132,41 +153,42 @@ uint32_t TableCore::scan_tag(const TagHandle& tag, const RecordVisit& visit) {
                         // Past the count we know: another program may have appended since.
                         if (recno > count_) refresh_count();
                         if (recno > count_) continue;
-                        if (!records.read(recno, record)) {
-                            ++part_unreadable;
-                            continue;
-                        }
-                        // The entries a cursor passes over: deleted records, keys the record
-                        // no longer holds.
-                        if (record.deleted() || !holds_key(record, field, key)) continue;
                         part_recnos.push_back(recno);
-                        part_records += record.bytes();
+                        part_keys.append(key);
                     }
                     if (++leaves < kLeavesPerPart) return false;
                     more = true;
                     return true;
                 },
-                nullptr, done_up_to ? &done_up_to->first : nullptr,
-                index_view ? &*index_view : nullptr);
+                nullptr, done_up_to ? &done_up_to->first : nullptr);
         });
         done_up_to = std::move(last_seen);
-        unreadable += part_unreadable;
-        for (size_t i = 0; i < part_recnos.size(); ++i) {
-            record.assign(std::string_view(part_records).substr(i * width, width));
-            if (!visit(part_recnos[i], record)) return unreadable;
-        }
+        batch_recnos.insert(batch_recnos.end(), part_recnos.begin(), part_recnos.end());
+        batch_keys += part_keys;
+        if ((batch_recnos.size() >= batch_entries || !more) && !hand_out()) return unreadable;
     }
     return unreadable;
 }
 
 uint32_t TableCore::scan_records(const RecordVisit& visit) {
     refresh_count();
-    RecordReader records(dbf_, header_);
+    const size_t length = header_.record_length;
+    const uint32_t most = static_cast<uint32_t>(std::max<size_t>(1, kReadBytes / length));
+    std::string chunk;
     Record record = Record::blank(layout_);
-    for (uint32_t recno = 1; recno <= count_; ++recno) {
-        // The file was cut short under the scan: the records from here on are not there.
-        if (!records.read(recno, record)) return count_ - recno + 1;
-        if (!visit(recno, record)) return 0;
+    // Each read twice the one before, up to kReadBytes: a file cut short meanwhile is seen soon.
+    uint32_t per_read = 1;
+    for (uint32_t first = 1; first <= count_;
+         first += per_read, per_read = std::min(most, 2 * per_read)) {
+        const uint32_t n = std::min(per_read, count_ - first + 1);
+        chunk.resize(size_t{n} * length);
+        const size_t got = dbf_.read_at(header_.record_offset(first), chunk.data(), chunk.size());
+        for (uint32_t i = 0; i < n; ++i) {
+            // The file was cut short under the scan: the records from here on are not there.
+            if ((size_t{i} + 1) * length > got) return count_ - (first + i) + 1;
+            record.assign(std::string_view(chunk).substr(size_t{i} * length, length));
+            if (!visit(first + i, record)) return 0;
+        }
     }
     return 0;
 }

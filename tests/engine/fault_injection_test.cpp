@@ -224,7 +224,11 @@ TEST(CutShortWrites, WritesReachTheDiskInTheStatedOrder) {
     const auto recorded = [&](const std::function<void()>& write) {
         io_faults::start_recording();
         write();
-        return io_faults::stop_recording();
+        auto journal = io_faults::stop_recording();
+        // Temporary files have names of their own each time.
+        for (auto& step : journal)
+            if (step.ends_with(".tmp")) step = step.substr(0, step.find(' ')) + " a temporary file";
+        return journal;
     };
     using Journal = std::vector<std::string>;
     EXPECT_EQ(recorded([&] { table.append(testing::station(table, "SP3")); }),
@@ -238,7 +242,8 @@ TEST(CutShortWrites, WritesReachTheDiskInTheStatedOrder) {
                        "write SP.MDX", "sync SP.MDX"}));
 
     // A batch merged into the index: records and the new tree's blocks (unlinked) first, then
-    // the count, then the page count, the root and the tag header, then the freed old blocks.
+    // the count, then the page count, the root and the tag header, then the old blocks (kept
+    // aside in a temporary file first, to be put back if a write fails) are freed.
     auto batch = [&](const std::string& prefix) {
         RecordBatch records(table.blank_record().layout());
         for (const auto& c : numbered(prefix, 100)) records.add(testing::station(table, c));
@@ -250,7 +255,8 @@ TEST(CutShortWrites, WritesReachTheDiskInTheStatedOrder) {
                          "write SP.MDX", "sync SP.MDX"};
     EXPECT_EQ(recorded([&] { batch("SQ"); }), merged);
     Journal with_frees = merged;
-    for (const char* step : {"write SP.MDX", "write SP.MDX", "sync SP.MDX"})
+    for (const char* step :
+         {"write a temporary file", "write SP.MDX", "write SP.MDX", "sync SP.MDX"})
         with_frees.push_back(step);
     EXPECT_EQ(recorded([&] { batch("SR"); }), with_frees);
 }

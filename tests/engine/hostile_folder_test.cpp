@@ -251,7 +251,10 @@ TEST(SharedSubtrees, WalksSearchesAndWritesEndInAnErrorInsteadOfGoingRound) {
               ErrorCode::IndexCorrupt);
     EXPECT_EQ(code_of([&] { testing::callsigns_in_order(table); }), ErrorCode::IndexCorrupt);
     EXPECT_EQ(code_of([&] { testing::callsigns_in_reverse(table); }), ErrorCode::IndexCorrupt);
-    EXPECT_EQ(code_of([&] { table.locate_case_insensitive(tag, 0, "SZ9ZZZ"); }),
+    // A search seeks the few keys that can match: one way down the tree each, never round.
+    EXPECT_EQ(table.locate_case_insensitive(tag, 0, "sp2b")->recno, 2u);
+    EXPECT_FALSE(table.locate_case_insensitive(tag, 0, "SZ9ZZZ"));
+    EXPECT_EQ(code_of([&] { table.scan_case_insensitive(tag, 0, "SZ9ZZZ"); }),
               ErrorCode::IndexCorrupt);
     // Once damage is found, the handle writes nothing more.
     EXPECT_TRUE(table.read_only());
