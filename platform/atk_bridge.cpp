@@ -48,6 +48,7 @@ struct Peer {
     // The announcement object: its text and whether it shows.
     gboolean is_notification;
     gboolean showing;
+    AtkHyperlink* link;  // a link's address object, made when first asked for
 };
 
 struct PeerClass {
@@ -253,6 +254,7 @@ void peer_finalize(GObject* object) {
     g_free(p->description);
     g_free(p->key_binding);
     g_free(p->column_description);
+    if (p->link) g_object_unref(p->link);
     // AtkObject's own: the class of the object may be one of our subtypes.
     G_OBJECT_CLASS(g_type_class_peek(ATK_TYPE_OBJECT))->finalize(object);
 }
@@ -701,6 +703,81 @@ void value_init(AtkValueIface* iface) {
 
 void window_init(AtkWindowIface*) {}
 
+// --- AtkHyperlinkImpl: a link's address ---------------------------------------------------------
+
+struct Link {
+    AtkHyperlink parent;
+    AtkObject* owner;  // the link's own wrapper, which holds this object
+};
+
+struct LinkClass {
+    AtkHyperlinkClass parent_class;
+};
+
+Node* link_node(AtkHyperlink* link) {
+    return node_of(reinterpret_cast<Link*>(link)->owner);
+}
+
+gchar* link_get_uri(AtkHyperlink* link, gint index) {
+    Node* node = link_node(link);
+    return index == 0 && node ? g_strdup(node->accessible_uri().c_str()) : nullptr;
+}
+
+AtkObject* link_get_object(AtkHyperlink* link, gint index) {
+    return index == 0 ? reinterpret_cast<Link*>(link)->owner : nullptr;
+}
+
+gint link_get_n_anchors(AtkHyperlink*) {
+    return 1;
+}
+
+gboolean link_is_valid(AtkHyperlink* link) {
+    return link_node(link) != nullptr;
+}
+
+gint link_get_end_index(AtkHyperlink* link) {
+    Node* node = link_node(link);
+    return node ? static_cast<gint>(node->accessible_text().size()) : 0;
+}
+
+gint link_get_start_index(AtkHyperlink*) {
+    return 0;
+}
+
+void link_class_init(gpointer klass, gpointer) {
+    auto* link_class = ATK_HYPERLINK_CLASS(klass);
+    link_class->get_uri = link_get_uri;
+    link_class->get_object = link_get_object;
+    link_class->get_n_anchors = link_get_n_anchors;
+    link_class->is_valid = link_is_valid;
+    link_class->get_end_index = link_get_end_index;
+    link_class->get_start_index = link_get_start_index;
+}
+
+GType link_type() {
+    static GType type = [] {
+        GTypeInfo info{};
+        info.class_size = sizeof(LinkClass);
+        info.class_init = link_class_init;
+        info.instance_size = sizeof(Link);
+        return g_type_register_static(ATK_TYPE_HYPERLINK, "EterspisLink", &info, GTypeFlags{});
+    }();
+    return type;
+}
+
+AtkHyperlink* hyperlink_impl_get_hyperlink(AtkHyperlinkImpl* impl) {
+    Peer* p = as_peer(impl);
+    if (!p->link) {
+        p->link = static_cast<AtkHyperlink*>(g_object_new(link_type(), nullptr));
+        reinterpret_cast<Link*>(p->link)->owner = ATK_OBJECT(impl);
+    }
+    return ATK_HYPERLINK(g_object_ref(p->link));
+}
+
+void hyperlink_impl_init(AtkHyperlinkImplIface* iface) {
+    iface->get_hyperlink = hyperlink_impl_get_hyperlink;
+}
+
 // --- types ------------------------------------------------------------------------------------
 
 void peer_class_init(gpointer klass, gpointer) {
@@ -760,6 +837,8 @@ GType peer_type_for(std::uint32_t parts) {
         add_interface<AtkTableCellIface>(t, ATK_TYPE_TABLE_CELL, table_cell_init);
     if (parts & a11y::kValue) add_interface<AtkValueIface>(t, ATK_TYPE_VALUE, value_init);
     if (parts & a11y::kWindow) add_interface<AtkWindowIface>(t, ATK_TYPE_WINDOW, window_init);
+    if (parts & a11y::kLink)
+        add_interface<AtkHyperlinkImplIface>(t, ATK_TYPE_HYPERLINK_IMPL, hyperlink_impl_init);
     types[parts] = t;
     return t;
 }

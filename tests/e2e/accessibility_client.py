@@ -272,6 +272,15 @@ find_button.queryAction().doAction(0)
 wait_for("the search button's action searches",
          lambda: status.name == "Znaleziony znak SQ5XYZ")
 
+# --- the Info panel and its links -------------------------------------------------------------
+
+find(frame, "push button", "Info").queryAction().doAction(0)
+link = wait_for("the Info panel's credit link", lambda: find(frame, "link", "BAZODAWCA"))
+expect("the link jumps", link.queryAction().getName(0) == "jump")
+expect("to its address: %r" % link.queryHyperlink().getURI(0),
+       link.queryHyperlink().getURI(0) == "http://www.sp-stacje.pl/BAZODAWCA/")
+expect("the other link", find(frame, "link", "AUTORNIK 2005") is not None)
+
 # --- keys reach the screen reader first; one it takes never reaches the window ----------------
 
 heard = []
