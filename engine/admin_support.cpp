@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "engine/engine_error.h"
+#include "engine/interrupt.h"
 
 namespace engine::admin {
 
@@ -104,6 +105,7 @@ void for_each_record(const File& file, const DbfHeader& header, uint32_t count,
     const uint32_t per_chunk = std::max<uint32_t>(1, (1u << 20) / header.record_length);
     std::string chunk;
     for (uint32_t first = 1; first <= count; first += per_chunk) {
+        poll_interrupt();
         const uint32_t n = std::min(per_chunk, count - first + 1);
         chunk.resize(size_t{n} * header.record_length);
         const size_t got = file.read_at(header.record_offset(first), chunk.data(), chunk.size());

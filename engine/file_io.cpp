@@ -1,5 +1,6 @@
 #include "engine/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include "engine/engine_error.h"
 #include "engine/io_faults.h"
+#include "engine/path_lookup.h"
 
 namespace engine {
 
@@ -23,11 +25,26 @@ namespace {
                          {file_context(path)});
 }
 
+}  // namespace
+
+[[noreturn]] void throw_refused_link(const std::filesystem::path& link,
+                                     const std::filesystem::path& opened) {
+    throw EDBEngineError(
+        ErrorCode::AccessDenied,
+        "A link another user made in a folder others may write is not followed.",
+        link == opened ? std::vector<std::string>{"Link: " + link.string()}
+                       : std::vector<std::string>{"Link: " + link.string(), file_context(opened)});
+}
+
+namespace {
+
 [[noreturn]] void throw_open(const std::filesystem::path& path, int err) {
     if (err == ENOENT)
         throw EDBEngineError(ErrorCode::TableNotFound, "File does not exist.",
                              {file_context(path)});
     if (err == EEXIST) throw EDBEngineError(ErrorCode::FileExists, {file_context(path)});
+    if (err == EACCES)
+        if (const auto link = last_refused_link()) throw_refused_link(*link, path);
     if (err == EACCES || err == EPERM || err == EROFS)
         throw EDBEngineError(ErrorCode::AccessDenied, {file_context(path)});
     if (err == EISDIR)
@@ -42,8 +59,8 @@ bool same_file(const struct stat& a, const struct stat& b) {
 // Opens an existing regular file. The name is first only looked up (O_PATH opens nothing), so
 // a device or pipe that a link leads to is never opened; the file found is then opened through
 // that lookup, so the checked file and the opened one are the same.
-int open_regular(const std::filesystem::path& path, int access) {
-    const int probe = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+int open_regular(int base, const std::filesystem::path& path, int access) {
+    const int probe = lookup_path(base, path, true);
     if (probe < 0) return -1;
     struct stat found {};
     if (::fstat(probe, &found) != 0 || !S_ISREG(found.st_mode)) {
@@ -51,13 +68,13 @@ int open_regular(const std::filesystem::path& path, int access) {
         errno = EISDIR;
         return -1;
     }
-    // O_NOCTTY and O_NONBLOCK matter only if the name was swapped for something else between
-    // the two steps; the identity check below then refuses it anyway.
     const int flags = access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     char through[32];
     std::snprintf(through, sizeof through, "/proc/self/fd/%d", probe);
     int fd = ::open(through, flags);
-    if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), flags);  // no /proc mounted
+    // Without /proc the name is opened again; the identity check below refuses a swap, and
+    // O_NOCTTY and O_NONBLOCK keep a device or pipe swapped in meanwhile harmless until then.
+    if (fd < 0 && errno == ENOENT) fd = ::openat(base, path.c_str(), flags);
     const int err = errno;
     ::close(probe);
     if (fd < 0) {
@@ -71,6 +88,21 @@ int open_regular(const std::filesystem::path& path, int access) {
         return -1;
     }
     return fd;
+}
+
+// Creates the name `name` in the folder `folder` exclusively: O_EXCL with O_CREAT fails on any
+// existing name, a link (even a dangling one) included; O_NOFOLLOW says so once more.
+int create_new(int folder, const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        errno = EISDIR;
+        return -1;
+    }
+    return ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+std::filesystem::path folder_of(const std::filesystem::path& file) {
+    const std::filesystem::path parent = file.parent_path();
+    return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
 std::string random_suffix() {
@@ -88,26 +120,59 @@ File::File(const std::filesystem::path& path, Mode mode) {
     if (!try_open(path, mode)) throw_open(path, errno);
 }
 
+File::File(const Folder& folder, const std::string& name, Mode mode) {
+    if (!try_open(folder, name, mode)) throw_open(folder / name, errno);
+}
+
 bool File::try_open(const std::filesystem::path& path, Mode mode) {
     close();
     int fd = -1;
     switch (mode) {
         case Mode::ReadOnly:
-            fd = open_regular(path, O_RDONLY);
+            fd = open_regular(AT_FDCWD, path, O_RDONLY);
             break;
         case Mode::ReadWrite:
-            fd = open_regular(path, O_RDWR);
+            fd = open_regular(AT_FDCWD, path, O_RDWR);
             break;
-        case Mode::CreateNew:
-            // O_EXCL with O_CREAT fails on any existing name, a link (even a dangling one)
-            // included; O_NOFOLLOW says so once more.
-            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        case Mode::CreateNew: {
+            const int folder = lookup_path(AT_FDCWD, folder_of(path), true);
+            if (folder < 0) return false;
+            fd = create_new(folder, path.filename().string());
+            const int err = errno;
+            ::close(folder);
+            errno = err;
             break;
+        }
     }
     if (fd < 0) return false;
     fd_ = fd;
     writable_ = mode != Mode::ReadOnly;
     path_ = path;
+    return true;
+}
+
+bool File::try_open(const Folder& folder, const std::string& name, Mode mode) {
+    close();
+    int fd = -1;
+    if (name.find('/') != std::string::npos) {
+        errno = EISDIR;
+        return false;
+    }
+    switch (mode) {
+        case Mode::ReadOnly:
+            fd = open_regular(folder.fd(), name, O_RDONLY);
+            break;
+        case Mode::ReadWrite:
+            fd = open_regular(folder.fd(), name, O_RDWR);
+            break;
+        case Mode::CreateNew:
+            fd = create_new(folder.fd(), name);
+            break;
+    }
+    if (fd < 0) return false;
+    fd_ = fd;
+    writable_ = mode != Mode::ReadOnly;
+    path_ = folder / name;
     return true;
 }
 
@@ -205,35 +270,116 @@ uint64_t File::next_hole(uint64_t from) const {
     return at < 0 ? size() : static_cast<uint64_t>(at);
 }
 
+std::optional<struct stat> status_of(const std::filesystem::path& path) {
+    const int found = lookup_path(AT_FDCWD, path, true);
+    if (found < 0) return std::nullopt;
+    struct stat st {};
+    const bool known = ::fstat(found, &st) == 0;
+    ::close(found);
+    if (!known) return std::nullopt;
+    return st;
+}
+
+// ---- Folder ----------------------------------------------------------------------------------
+
+Folder::Folder(const std::filesystem::path& path) : path_(path) {
+    const int fd = lookup_path(AT_FDCWD, path, true);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == EACCES)
+            if (const auto link = last_refused_link()) throw_refused_link(*link, path);
+        if (err == EACCES || err == EPERM)
+            throw EDBEngineError(ErrorCode::AccessDenied, {"Folder: " + path.string()});
+        throw EDBEngineError(ErrorCode::FolderNotFound, {"Folder: " + path.string()});
+    }
+    fd_ = std::shared_ptr<const int>(new int(fd), [](const int* owned) {
+        ::close(*owned);
+        delete owned;
+    });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))
+        throw EDBEngineError(ErrorCode::FolderNotFound, {"Folder: " + path.string()});
+}
+
+Folder Folder::holding(const std::filesystem::path& file) {
+    return Folder(folder_of(file));
+}
+
+bool Folder::holds(const std::string& name) const {
+    struct stat st {};
+    return ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::vector<std::string> Folder::names() const {
+    std::vector<std::string> out;
+    const int listing = ::openat(fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return out;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return out;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") out.push_back(name);
+    }
+    ::closedir(dir);
+    return out;
+}
+
+void Folder::remove(const std::string& name) const noexcept {
+    ::unlinkat(fd(), name.c_str(), 0);
+}
+
+void Folder::sync() const {
+    const int fd = ::openat(this->fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;  // best effort: the change itself already happened
+    ::fsync(fd);
+    ::close(fd);
+}
+
 // ---- TemporaryFile ---------------------------------------------------------------------------
 
-TemporaryFile::TemporaryFile(const std::filesystem::path& target) {
-    const std::string stem = target.string() + ".";
+TemporaryFile::TemporaryFile(const std::filesystem::path& target)
+    : folder_(Folder::holding(target)), target_(target.filename().string()) {
+    create();
+}
+
+TemporaryFile::TemporaryFile(const Folder& folder, const std::string& target)
+    : folder_(folder), target_(target) {
+    create();
+}
+
+void TemporaryFile::create() {
     for (int attempt = 0;; ++attempt) {
-        std::filesystem::path candidate = stem + random_suffix() + ".tmp";
-        if (file_.try_open(candidate, File::Mode::CreateNew)) {
-            path_ = std::move(candidate);
+        std::string candidate = target_ + "." + random_suffix() + ".tmp";
+        if (file_.try_open(folder_, candidate, File::Mode::CreateNew)) {
+            name_ = std::move(candidate);
             return;
         }
         const int err = errno;
         // The name is a random one of ours: what stops it is the folder.
         if (err == EACCES || err == EPERM || err == EROFS)
             throw EDBEngineError(ErrorCode::AccessDenied, "No new file may be made in the folder.",
-                                 {"Folder: " + target.parent_path().string()});
-        if (err != EEXIST || attempt == 100) throw_open(candidate, err);
+                                 {"Folder: " + folder_.path().string()});
+        if (err != EEXIST || attempt == 100) throw_open(folder_ / candidate, err);
     }
 }
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : file_(std::move(other.file_)),
-      path_(std::move(other.path_)),
+    : folder_(std::move(other.folder_)),
+      target_(std::move(other.target_)),
+      name_(std::move(other.name_)),
+      file_(std::move(other.file_)),
       placed_(std::exchange(other.placed_, true)) {}
 
 TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
     if (this != &other) {
         remove();
+        folder_ = std::move(other.folder_);
+        target_ = std::move(other.target_);
+        name_ = std::move(other.name_);
         file_ = std::move(other.file_);
-        path_ = std::move(other.path_);
         placed_ = std::exchange(other.placed_, true);
     }
     return *this;
@@ -245,7 +391,7 @@ TemporaryFile::~TemporaryFile() {
 
 void TemporaryFile::remove() {
     file_.close();
-    if (!placed_ && !path_.empty()) ::unlink(path_.c_str());
+    if (!placed_ && !name_.empty()) folder_.remove(name_);
     placed_ = true;
 }
 
@@ -253,42 +399,36 @@ void TemporaryFile::take_access_of(const struct stat& like) {
     // Best effort, in the order that keeps the mode: a change of owner may clear set-id bits.
     if (::fchown(file_.fd(), like.st_uid, like.st_gid) != 0)
         (void)::fchown(file_.fd(), static_cast<uid_t>(-1), like.st_gid);
-    (void)::fchmod(file_.fd(), like.st_mode & 07777);
+    (void)::fchmod(file_.fd(), like.st_mode & kCarriedAccessBits);
 }
 
-void TemporaryFile::replace(const std::filesystem::path& target) {
+void TemporaryFile::replace() {
     file_.sync();
-    if (::rename(path_.c_str(), target.c_str()) != 0)
-        throw_io(ErrorCode::WriteError, "Cannot replace file", target, errno);
+    if (::renameat(folder_.fd(), name_.c_str(), folder_.fd(), target_.c_str()) != 0)
+        throw_io(ErrorCode::WriteError, "Cannot replace file", folder_ / target_, errno);
     placed_ = true;
-    sync_directory(target.parent_path());
+    folder_.sync();
 }
 
-void TemporaryFile::place_new(const std::filesystem::path& target) {
+void TemporaryFile::place_new() {
     file_.sync();
-    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    const int folder = folder_.fd();
+    if (::renameat2(folder, name_.c_str(), folder, target_.c_str(), RENAME_NOREPLACE) != 0) {
         int err = errno;
         // File systems without RENAME_NOREPLACE: a hard link fails the same way on an
         // existing name.
         if (err == EINVAL || err == ENOSYS) {
-            if (::link(path_.c_str(), target.c_str()) == 0) {
-                ::unlink(path_.c_str());
+            if (::linkat(folder, name_.c_str(), folder, target_.c_str(), 0) == 0) {
+                folder_.remove(name_);
                 err = 0;
             } else {
                 err = errno;
             }
         }
-        if (err != 0) throw_open(target, err);
+        if (err != 0) throw_open(folder_ / target_, err);
     }
     placed_ = true;
-    sync_directory(target.parent_path());
-}
-
-void sync_directory(const std::filesystem::path& dir) {
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;  // best effort: the rename itself already happened
-    ::fsync(fd);
-    ::close(fd);
+    folder_.sync();
 }
 
 }  // namespace engine

@@ -5,18 +5,53 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
+
+// A folder opened once, so that a piece of work that makes, renames and removes several files
+// acts in one and the same folder even when somebody swaps a link on its path meanwhile. Copies
+// share the open folder.
+class Folder {
+  public:
+    // Opens the folder `path` (links on the way looked up as for files); throws
+    // EDBEngineError (FolderNotFound, AccessDenied) on failure.
+    explicit Folder(const std::filesystem::path& path);
+    // The folder that holds `file` (the working folder for a bare name).
+    static Folder holding(const std::filesystem::path& file);
+
+    int fd() const { return *fd_; }
+    const std::filesystem::path& path() const { return path_; }
+    // The path of `name` in this folder, for messages.
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+    // True when the folder holds `name` in any form (a link leading nowhere included).
+    bool holds(const std::string& name) const;
+    // The names the folder holds.
+    std::vector<std::string> names() const;
+    // Removes `name` from the folder, if it is there (best effort).
+    void remove(const std::string& name) const noexcept;
+    // Flushes the folder's entries (a rename, a create) to the disk; best effort.
+    void sync() const;
+
+  private:
+    std::shared_ptr<const int> fd_;  // closed with the last copy
+    std::filesystem::path path_;
+};
 
 // An open file descriptor with positioned reads and writes that report failures as engine
 // errors naming the file. Every write goes through the fault-injection hook (io_faults.h).
 //
 // Files are opened as what the folder really holds: a name that leads (through links or not)
 // to anything but a regular file is refused before the file is opened for real, so a table
-// folder shared with others cannot make us open a device or a pipe. New files are created
-// exclusively: no existing name or link is ever opened for writing by a create.
+// folder shared with others cannot make us open a device or a pipe; a link that another user
+// planted in a folder others may write is not followed (path_lookup.h). New files are created
+// exclusively: no existing name or link is ever opened for writing by a create. Every open of
+// the engine comes through here.
 class File {
   public:
     enum class Mode {
@@ -28,9 +63,12 @@ class File {
     File() = default;
     // Opens the file; throws EDBEngineError on failure.
     File(const std::filesystem::path& path, Mode mode);
+    File(const Folder& folder, const std::string& name, Mode mode);
     // Opens the file; returns false and leaves errno set on failure (for the read-only retry).
     // A name that is not a regular file fails with EISDIR.
     bool try_open(const std::filesystem::path& path, Mode mode);
+    // The same for the name `name` in `folder`.
+    bool try_open(const Folder& folder, const std::string& name, Mode mode);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
@@ -70,34 +108,49 @@ class File {
 
 // A new file beside `target`, under a unique name of its own, created exclusively: nothing that
 // already lies in the folder (a file, or a link planted by somebody else) is opened or changed.
-// Removed when it goes out of scope unless it was put in place.
+// The folder is opened once: the file is made, renamed and removed in that folder. Removed
+// when it goes out of scope unless it was put in place.
 class TemporaryFile {
   public:
     explicit TemporaryFile(const std::filesystem::path& target);
+    TemporaryFile(const Folder& folder, const std::string& target);
     TemporaryFile(TemporaryFile&&) noexcept;
     TemporaryFile& operator=(TemporaryFile&&) noexcept;
     ~TemporaryFile();
 
     File& file() { return file_; }
-    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path path() const { return folder_ / name_; }
 
-    // Gives the file the mode, group and, where this user may, the owner of `like`, so a
-    // replacement keeps the access rights the users of a shared folder had.
+    // Gives the file the read and write bits, the group and, where this user may, the owner of
+    // `like`, so a replacement keeps the access rights the users of a shared folder had. Never
+    // an execute, set-id or sticky bit: in a shared folder another user sets those, and a
+    // file of ours with them set would run as us.
     void take_access_of(const struct stat& like);
-    // Syncs the file and renames it over `target` (replacing what is there).
-    void replace(const std::filesystem::path& target);
-    // Syncs the file and gives it the name `target`, which must not exist yet.
-    void place_new(const std::filesystem::path& target);
+    // Syncs the file and renames it over the target (replacing what is there).
+    void replace();
+    // Syncs the file and gives it the target's name, which must not exist yet.
+    void place_new();
 
   private:
+    void create();
     void remove();
 
+    Folder folder_;
+    std::string target_;  // a name in folder_
+    std::string name_;    // the file's own name in folder_
     File file_;
-    std::filesystem::path path_;
     bool placed_ = false;
 };
 
-// Flushes a directory entry change (rename, create) to the disk.
-void sync_directory(const std::filesystem::path& dir);
+// The status of what `path` leads to, looked up as files are opened (a link another user
+// planted in a folder others may write is not followed); nothing when there is none.
+std::optional<struct stat> status_of(const std::filesystem::path& path);
+
+// Throws the error for a link that was not followed (path_lookup.h) on the way to `opened`.
+[[noreturn]] void throw_refused_link(const std::filesystem::path& link,
+                                     const std::filesystem::path& opened);
+
+// The access bits a file the engine makes may take from another: read and write only.
+constexpr mode_t kCarriedAccessBits = 0666;
 
 }  // namespace engine

@@ -2,8 +2,10 @@
 
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -75,13 +77,17 @@ int take_slot() {
 
 }  // namespace
 
-std::optional<MappedView> MappedView::map(int fd, uint64_t size) {
+std::optional<MappedView> MappedView::map(int fd, uint64_t in_use) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < 0) return std::nullopt;
+    const uint64_t size = std::min<uint64_t>(in_use, static_cast<uint64_t>(st.st_size));
     if (size == 0 || size > SIZE_MAX || !install_handler()) return std::nullopt;
     const int slot = take_slot();
     if (slot < 0) return std::nullopt;
-    // Scans touch every page, so the page tables are filled at once.
-    void* data =
-        ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+    // No MAP_POPULATE: filling the page tables at once reads the whole range before the scan
+    // can look at the quit request. Pages come in as they are touched (the kernel maps their
+    // neighbours with them).
+    void* data = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
     if (data == MAP_FAILED) {
         slot_taken[slot].store(false);
         return std::nullopt;

@@ -17,9 +17,11 @@ namespace engine {
 // A SIGBUS outside every view keeps its usual effect.
 class MappedView {
   public:
-    // Maps the first `size` bytes of the open file `fd`; nothing when the system refuses (the
-    // caller then reads with pread) or size is 0.
-    static std::optional<MappedView> map(int fd, uint64_t size);
+    // Maps the first `in_use` bytes of the open file `fd` (what its header says is in use), or
+    // the whole file when it is shorter; nothing when the system refuses (the caller then reads
+    // with pread) or there is nothing to map. Pages are read when first touched, never all at
+    // once: a file padded with a huge hole costs nothing past what is in use.
+    static std::optional<MappedView> map(int fd, uint64_t in_use);
 
     MappedView(MappedView&& other) noexcept;
     MappedView& operator=(MappedView&& other) noexcept;

@@ -14,6 +14,7 @@
 #include "engine/locks.h"
 #include "engine/mdx_scan.h"
 #include "engine/mdx_tag.h"
+#include "engine/path_lookup.h"
 
 namespace engine::detail {
 
@@ -32,6 +33,8 @@ std::string trimmed(std::string_view s) {
             throw EDBEngineError(ErrorCode::FolderNotFound, {file_context(path)});
         throw EDBEngineError(ErrorCode::TableNotFound, {file_context(path)});
     }
+    if (err == EACCES)
+        if (const auto link = last_refused_link()) throw_refused_link(*link, path);
     if (err == EACCES || err == EPERM)
         throw EDBEngineError(ErrorCode::AccessDenied, {file_context(path)});
     if (err == EISDIR)

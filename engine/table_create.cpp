@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/ascii.h"
 #include "engine/admin_support.h"
 #include "engine/byte_order.h"
 #include "engine/engine_error.h"
@@ -18,16 +19,29 @@ std::filesystem::path absolute_path(const std::filesystem::path& path) {
 }
 
 // Refuses to create over an existing table (a link leading nowhere included: the name is
-// taken) or beside an index that would be taken for its own.
-void require_new(const std::filesystem::path& table, bool with_index) {
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(table, ec)))
-        throw EDBEngineError(ErrorCode::TableExists, {file_context(table)});
-    if (!std::filesystem::is_directory(table.parent_path(), ec))
+// taken) or beside an index that would be taken for its own. Looked at in the folder the new
+// files go to, opened once: every step of a create acts in that folder.
+Folder require_new(const std::filesystem::path& table, bool with_index) {
+    std::optional<Folder> folder;
+    try {
+        folder.emplace(Folder::holding(table));
+    } catch (const EDBEngineError& e) {
+        if (e.code() != ErrorCode::FolderNotFound) throw;
         throw EDBEngineError(ErrorCode::FolderNotFound, {file_context(table)});
-    if (with_index)
-        if (auto existing = detail::find_production_index(table))
-            throw EDBEngineError(ErrorCode::IndexExists, {file_context(*existing)});
+    }
+    if (folder->holds(table.filename().string()))
+        throw EDBEngineError(ErrorCode::TableExists, {file_context(table)});
+    if (with_index) {
+        const std::string wanted = table.stem().string() + ".mdx";
+        for (const std::string& name : folder->names())
+            if (base::ascii::iequals(name, wanted))
+                throw EDBEngineError(ErrorCode::IndexExists, {file_context(*folder / name)});
+    }
+    return std::move(*folder);
+}
+
+std::string index_name(const std::filesystem::path& table) {
+    return admin::new_index_path(table).filename().string();
 }
 
 DbfHeader new_header(const std::vector<FieldInfo>& fields, bool with_index) {
@@ -39,21 +53,21 @@ DbfHeader new_header(const std::vector<FieldInfo>& fields, bool with_index) {
 }
 
 // Places the table file after its index was placed; when that fails, the index goes again, so
-// that it does not stand in the way of the next try.
+// that it does not stand in the way of the next try. Both in the one folder.
 template <typename PlaceTable>
-void place_table_after_index(const std::filesystem::path& index, PlaceTable place_table) {
+void place_table_after_index(const Folder& folder, const std::string& index,
+                             PlaceTable place_table) {
     try {
         place_table();
     } catch (...) {
-        std::error_code ec;
-        std::filesystem::remove(index, ec);
+        folder.remove(index);
         throw;
     }
 }
 
-void write_index(const std::filesystem::path& path, const std::string& table_name,
+void write_index(const Folder& folder, const std::string& name, const std::string& table_name,
                  std::vector<mdx::TagBuild>& tags) {
-    File file(path, File::Mode::CreateNew);
+    File file(folder, name, File::Mode::CreateNew);
     mdx::build_index_file(file, admin::new_index_header(DbfHeader::kLdidCp1250), std::string(),
                           table_name, tags);
     file.sync();
@@ -64,11 +78,11 @@ void write_index(const std::filesystem::path& path, const std::string& table_nam
 void create(const std::filesystem::path& path, const std::vector<FieldInfo>& fields) {
     const auto table = absolute_path(path);
     DbfHeader header = new_header(fields, false);
-    require_new(table, false);
-    File file(table, File::Mode::CreateNew);
+    const Folder folder = require_new(table, false);
+    File file(folder, table.filename().string(), File::Mode::CreateNew);
     file.write_at(0, encode_dbf_header(header) + DbfHeader::kEndOfFile);
     file.sync();
-    sync_directory(table.parent_path());
+    folder.sync();
 }
 
 void create(const std::filesystem::path& path, const std::vector<FieldInfo>& fields,
@@ -77,23 +91,24 @@ void create(const std::filesystem::path& path, const std::vector<FieldInfo>& fie
     DbfHeader header = new_header(fields, true);
     std::vector<mdx::TagBuild> tags;
     tags.push_back(admin::new_tag(tag, header.fields, header.language_driver));
-    require_new(table, true);
+    const Folder folder = require_new(table, true);
     // The index first: a table whose header names a production index must find it.
-    const auto index = admin::new_index_path(table);
-    write_index(index, table.stem().string(), tags);
-    place_table_after_index(index, [&] {
-        File file(table, File::Mode::CreateNew);
+    const std::string index = index_name(table);
+    write_index(folder, index, table.stem().string(), tags);
+    place_table_after_index(folder, index, [&] {
+        File file(folder, table.filename().string(), File::Mode::CreateNew);
         file.write_at(0, encode_dbf_header(header) + DbfHeader::kEndOfFile);
         file.sync();
     });
-    sync_directory(table.parent_path());
+    folder.sync();
 }
 
 // ---- BulkLoader ------------------------------------------------------------------------------
 
 struct BulkLoader::State {
     std::filesystem::path table;
-    std::filesystem::path index;
+    std::optional<Folder> folder;  // where both files are made and named, opened once
+    std::string index;             // the index's name in it
     DbfHeader header;
     std::shared_ptr<const RecordLayout> layout;
     std::vector<mdx::TagBuild> tags;
@@ -121,10 +136,10 @@ BulkLoader::BulkLoader(const std::filesystem::path& path, const std::vector<Fiel
     s.table = absolute_path(path);
     s.header = new_header(fields, true);
     s.tags.push_back(admin::new_tag(tag, s.header.fields, s.header.language_driver));
-    require_new(s.table, true);
-    s.index = admin::new_index_path(s.table);
-    for (auto& t : s.tags) t.entries.emplace(s.index, t.header.key_length);
-    s.table_tmp.emplace(s.table);
+    s.folder.emplace(require_new(s.table, true));
+    s.index = index_name(s.table);
+    for (auto& t : s.tags) t.entries.emplace(*s.folder / s.index, t.header.key_length);
+    s.table_tmp.emplace(*s.folder, s.table.filename().string());
     s.file = &s.table_tmp->file();
     const std::string head = encode_dbf_header(s.header);
     s.layout =
@@ -194,14 +209,14 @@ void BulkLoader::finish() {
     s.flush();
     // The header was written first with today's date; count and date are neighbours.
     s.file->write_at(DbfHeader::kDateOffset, date_or_today(s.date) + u32_bytes(s.count));
-    TemporaryFile index(s.index);
+    TemporaryFile index(*s.folder, s.index);
     mdx::build_index_file(index.file(), admin::new_index_header(s.header.language_driver),
                           std::string(), s.table.stem().string(), s.tags, s.date);
     for (auto& tag : s.tags) tag.entries.reset();
     // Index first: once the table appears under its name, its index is there. Neither name
     // may have appeared meanwhile: nothing that lies there is replaced.
-    index.place_new(s.index);
-    place_table_after_index(s.index, [&] { s.table_tmp->place_new(s.table); });
+    index.place_new();
+    place_table_after_index(*s.folder, s.index, [&] { s.table_tmp->place_new(); });
     s.finished = true;
 }
 

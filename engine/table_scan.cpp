@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/interrupt.h"
 #include "engine/key_compare.h"
 #include "engine/mdx_scan.h"
 #include "engine/table_core.h"
@@ -180,6 +181,7 @@ uint32_t TableCore::scan_records(const RecordVisit& visit) {
     uint32_t per_read = 1;
     for (uint32_t first = 1; first <= count_;
          first += per_read, per_read = std::min(most, 2 * per_read)) {
+        poll_interrupt();  // once a read (up to 1 MiB of records)
         const uint32_t n = std::min(per_read, count_ - first + 1);
         chunk.resize(size_t{n} * length);
         const size_t got = dbf_.read_at(header_.record_offset(first), chunk.data(), chunk.size());

@@ -41,10 +41,16 @@ std::string describe(const Node& node, const DescribeOptions& options) {
         line += " [" + list + "]";
     }
     if (options.text && (parts & kText)) {
-        line += " text=" + quoted(base::utf8::encode(node.accessible_text()));
-        line += " caret=" + std::to_string(node.accessible_caret());
-        const auto [from, to] = node.accessible_selection();
-        if (from != to) line += " selection=" + std::to_string(from) + ".." + std::to_string(to);
+        // A label's text is its name; an entry's text, caret and selection are its own.
+        const std::string text = base::utf8::encode(node.accessible_text());
+        if (text != node.accessible_name() || (parts & kEditableText))
+            line += " text=" + quoted(text);
+        if (parts & kEditableText) {
+            line += " caret=" + std::to_string(node.accessible_caret());
+            const auto [from, to] = node.accessible_selection();
+            if (from != to)
+                line += " selection=" + std::to_string(from) + ".." + std::to_string(to);
+        }
     }
     if (!options.extras) return line;
     if (!node.accessible_description().empty())

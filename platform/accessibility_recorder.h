@@ -14,7 +14,8 @@ namespace platform::a11y {
 // One line for a node: role and name in quotes, then what the options ask for.
 struct DescribeOptions {
     bool states = false;  // the states in brackets
-    bool text = false;    // the text, caret and selection of text nodes
+    bool text = false;    // the text of text nodes (unless it is the name), caret and selection
+                          // of editable ones
     bool extras = true;   // actions, values, relations, table size, link addresses
 };
 std::string describe(const Node& node, const DescribeOptions& options = {});

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -33,19 +35,54 @@ std::string default_search_path() {
     return path;
 }
 
-// The launcher's file. A name with a slash is the caller's own path. A bare name is looked up
-// in the absolute folders of PATH only: an empty or relative entry would mean the working
-// folder, and in a shared folder anyone may put an "xdg-open" there.
-std::optional<std::string> launcher_file(const std::string& launcher) {
-    if (launcher.find('/') != std::string::npos) return launcher;
+// PATH's absolute folders. An empty or relative entry would mean the working folder or a folder
+// below it, and in a shared folder anyone may put a program of any name there.
+std::vector<std::string> search_folders() {
     const char* path = std::getenv("PATH");
     const std::string search = path ? path : default_search_path();
+    std::vector<std::string> folders;
     for (std::size_t start = 0; start <= search.size();) {
         std::size_t end = search.find(':', start);
         if (end == std::string::npos) end = search.size();
-        const std::string folder = search.substr(start, end - start);
+        std::string folder = search.substr(start, end - start);
         start = end + 1;
-        if (folder.empty() || folder.front() != '/') continue;
+        if (!folder.empty() && folder.front() == '/') folders.push_back(std::move(folder));
+    }
+    return folders;
+}
+
+// PATH for the launcher (xdg-open is a shell script that runs browsers by name): its absolute
+// folders only.
+std::string clean_search_path() {
+    std::string clean;
+    for (const std::string& folder : search_folders()) clean += (clean.empty() ? "" : ":") + folder;
+    return clean;
+}
+
+// Where the launcher starts: the user's home when HOME names a folder by an absolute path,
+// else the root. Never our working folder, which may be a folder others write to.
+std::string launcher_folder() {
+    const char* home = std::getenv("HOME");
+    struct stat info {};
+    if (home && home[0] == '/' && stat(home, &info) == 0 && S_ISDIR(info.st_mode)) return home;
+    return "/";
+}
+
+// Our environment with PATH replaced by `path`.
+std::vector<std::string> environment_with_path(const std::string& path) {
+    std::vector<std::string> out;
+    for (char** variable = environ; *variable; ++variable)
+        if (std::string_view(*variable).substr(0, 5) != "PATH=") out.emplace_back(*variable);
+    out.push_back("PATH=" + path);
+    return out;
+}
+
+// The launcher's file. A name with a slash is the caller's own path; a bare name is looked up
+// in PATH's absolute folders only.
+std::optional<std::string> launcher_file(const std::string& launcher) {
+    // The launcher starts in another folder: a relative path is made whole here.
+    if (launcher.find('/') != std::string::npos) return std::filesystem::absolute(launcher);
+    for (const std::string& folder : search_folders()) {
         const std::string file = folder + "/" + launcher;
         struct stat info {};
         if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
@@ -86,12 +123,21 @@ bool open_url(const std::string& url, const std::string& launcher) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
+    // Not in our working folder, and without PATH entries that lead back to it: the launcher
+    // runs further programs by name, and a shared folder may hold one under any name.
+    const std::string folder = launcher_folder();
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    std::vector<std::string> environment = environment_with_path(clean_search_path());
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
     // No shell: the URL is one argument whatever characters it holds.
     std::string program = launcher;
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
-    int error = posix_spawn(&pid, file->c_str(), &actions, &attributes, argv, environ);
+    int error = posix_spawn(&pid, file->c_str(), &actions, &attributes, argv, envp.data());
 
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);

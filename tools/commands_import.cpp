@@ -1,8 +1,6 @@
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "engine/record_batch.h"
@@ -10,6 +8,7 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/csv.h"
+#include "tools/input_file.h"
 #include "tools/printable.h"
 #include "tools/progress.h"
 #include "tools/row_converter.h"
@@ -190,17 +189,11 @@ int run_import(const std::vector<std::string>& args, Console& console) {
     if (line.help) return print_help(self, console);
     expect_positional(line, 2, usage_line(self));
     const std::string& table_path = line.positional[0];
-    const std::string& csv_path = line.positional[1];
-
-    std::ifstream in(csv_path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + csv_path + ": " + std::strerror(errno));
-    // A folder opens like a file and then fails at the first read.
-    if (std::filesystem::is_directory(csv_path)) {
-        throw std::runtime_error("cannot read " + csv_path + ": it is a folder");
-    }
+    InputFile input(line.positional[1]);
+    const std::string csv_path = input.name();
     engine::Table table = open_for_writing(table_path);
 
-    CsvReader reader(in);
+    CsvReader reader(input.stream());
     auto header = reader.next();
     if (!header)
         throw std::runtime_error(csv_path + " is empty; its first row must name the fields");
@@ -235,7 +228,7 @@ int run_import(const std::vector<std::string>& args, Console& console) {
         console.err << "import: stopped at line " << line_no << ": " << summary(counts) << '\n';
         throw;
     }
-    if (in.bad()) throw std::runtime_error("cannot read " + csv_path + " to its end");
+    if (input.stream().bad()) throw std::runtime_error("cannot read " + csv_path + " to its end");
     progress.finish();
     console.err << "import: " << summary(counts) << '\n';
     return counts.rejected == 0 && counts.left_unindexed == 0 ? kExitOk : kExitFindings;

@@ -5,6 +5,7 @@
 #include "gfx/caption_draw.h"
 #include "ui/accelerator.h"
 #include "ui/application.h"
+#include "ui/popup_menu_accessible.h"
 
 namespace ui {
 
@@ -21,6 +22,15 @@ constexpr int kSeparatorHeight = 8;
 TPopupMenuWindow::TPopupMenuWindow(const TPopupMenu& source, std::vector<TMenuItem> items)
     : TForm(nullptr, platform::WindowKind::Menu), source_(source), items_(std::move(items)) {
     Layout();
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i)
+        item_nodes_.push_back(std::make_unique<MenuItemAccessible>(*this, i));
+}
+
+TPopupMenuWindow::~TPopupMenuWindow() = default;
+
+platform::a11y::Node* TPopupMenuWindow::accessible_child(int index) const {
+    return index >= 0 && index < static_cast<int>(item_nodes_.size()) ? item_nodes_[index].get()
+                                                                      : nullptr;
 }
 
 void TPopupMenuWindow::Layout() {
@@ -57,6 +67,10 @@ void TPopupMenuWindow::Highlight(int index) {
     if (index == highlighted_) return;
     highlighted_ = index;
     Invalidate();
+    // The keyboard stays with the owner form; the highlighted item is where a screen reader
+    // looks.
+    if (index >= 0 && index < static_cast<int>(item_nodes_.size()))
+        platform::a11y::notify_focus(*item_nodes_[index]);
 }
 
 int TPopupMenuWindow::Step(int from, int direction) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "ui/form.h"
@@ -8,6 +9,7 @@
 namespace ui {
 
 class TPopupMenu;
+class MenuItemAccessible;
 
 // The window of an open shortcut menu: a raised frame around the items, one line each, the
 // highlighted one in the selection colours, disabled ones embossed. The pointer highlights the
@@ -18,6 +20,7 @@ class TPopupMenu;
 class TPopupMenuWindow : public TForm {
   public:
     TPopupMenuWindow(const TPopupMenu& source, std::vector<TMenuItem> items);
+    ~TPopupMenuWindow() override;
 
     const TPopupMenu& Source() const { return source_; }
     const std::vector<TMenuItem>& Items() const { return items_; }
@@ -25,6 +28,12 @@ class TPopupMenuWindow : public TForm {
     int Highlighted() const { return highlighted_; }
     // Where an item is, in the window's client coordinates.
     gfx::Rect ItemRect(int index) const;
+    // Chooses an enabled item as a click on it does (the menu closes, then its command runs).
+    void ChooseItem(int index) { Choose(index); }
+
+    // A screen reader finds the items as the menu's children; the highlighted one is focused.
+    int accessible_child_count() const override { return static_cast<int>(items_.size()); }
+    platform::a11y::Node* accessible_child(int index) const override;
 
   protected:
     void Paint(gfx::Canvas& canvas) override;
@@ -47,6 +56,7 @@ class TPopupMenuWindow : public TForm {
     std::vector<TMenuItem> items_;
     std::vector<gfx::Rect> rects_;
     int highlighted_ = -1;
+    std::vector<std::unique_ptr<MenuItemAccessible>> item_nodes_;
 };
 
 }  // namespace ui

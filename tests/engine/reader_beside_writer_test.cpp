@@ -5,15 +5,11 @@
 // never an error, a false verdict of damage, or a station that is not the one asked for.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <set>
-#include <thread>
 
 #include "engine/byte_order.h"
 #include "engine/engine_error.h"
@@ -23,6 +19,7 @@
 #include "engine/table.h"
 #include "engine/table_admin.h"
 #include "fixture.h"
+#include "tests/support/stopped_writer.h"
 
 namespace engine {
 namespace {
@@ -120,92 +117,6 @@ Views read_views(const fs::path& path, const std::vector<std::string>& asked,
     return v;
 }
 
-// Runs `write` in a child process stopped before its write number `step`. Returns false
-// when the write made fewer writes than that (it then ran to its end).
-class StoppedWriter {
-  public:
-    StoppedWriter(const Writer& writer, const fs::path& path, long step) {
-        if (::pipe(stopped_) != 0 || ::pipe(resume_) != 0) throw std::runtime_error("pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            long writes = 0;
-            io_faults::set_pause_hook([&](std::string_view where) {
-                if (where != "write" || writes++ != step) return;
-                char byte = 's';
-                if (::write(stopped_[1], &byte, 1) != 1 || ::read(resume_[0], &byte, 1) != 1)
-                    ::_exit(3);
-            });
-            try {
-                writer.write(path);
-            } catch (...) {
-                ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        ::close(stopped_[1]);
-        ::close(resume_[0]);
-        char byte = 0;
-        stopped_at_step_ = ::read(stopped_[0], &byte, 1) == 1;
-    }
-    bool stopped() const { return stopped_at_step_; }
-    // Lets the writer go on; its exit status.
-    int finish() {
-        char byte = 'r';
-        if (stopped_at_step_ && ::write(resume_[1], &byte, 1) != 1) return -1;
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        ::close(stopped_[0]);
-        ::close(resume_[1]);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-  private:
-    int stopped_[2]{};
-    int resume_[2]{};
-    pid_t pid_ = -1;
-    bool stopped_at_step_ = false;
-};
-
-// read_views on a thread of its own, telling when it first waits for a lock.
-class ReaderRun {
-  public:
-    ReaderRun(const fs::path& path, const std::vector<std::string>& asked) {
-        io_faults::set_pause_hook([this](std::string_view where) {
-            if (where != "read waits for the lock" && where != "check waits for writers") return;
-            std::lock_guard lock(mutex_);
-            waiting_ = true;
-            changed_.notify_all();
-        });
-        thread_ = std::thread([this, path, asked] {
-            Views v = read_views(path, asked);
-            std::lock_guard lock(mutex_);
-            views_ = std::move(v);
-            done_ = true;
-            changed_.notify_all();
-        });
-    }
-    ~ReaderRun() {
-        if (thread_.joinable()) thread_.join();
-        io_faults::set_pause_hook(nullptr);
-    }
-    void wait_until_waiting_or_done() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return waiting_ || done_; });
-    }
-    Views views() {
-        thread_.join();
-        return views_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool waiting_ = false;
-    bool done_ = false;
-    Views views_;
-    std::thread thread_;
-};
-
 class ReaderBesideWriter : public ::testing::TestWithParam<Writer> {};
 
 bool same_or(const std::vector<std::string>& seen, const std::vector<std::string>& a,
@@ -237,7 +148,7 @@ TEST_P(ReaderBesideWriter, SeesTheTableAsBeforeOrAfterTheWriteAtEveryStep) {
     long step = 0;
     for (;; ++step) {
         fresh();
-        StoppedWriter writer(GetParam(), made, step);
+        test_support::StoppedWriter writer([&] { GetParam().write(made); }, step);
         if (!writer.stopped()) {
             EXPECT_EQ(writer.finish(), 0);
             break;
@@ -245,10 +156,11 @@ TEST_P(ReaderBesideWriter, SeesTheTableAsBeforeOrAfterTheWriteAtEveryStep) {
         SCOPED_TRACE("stopped before write " + std::to_string(step));
         // The readers ask while the writer stands still. They either read at once (a batch
         // between its changes) or wait for its lock; once one waits, the writer goes on.
-        ReaderRun reader(made, asked);
+        Views during;
+        test_support::ReadBeside reader([&] { during = read_views(made, asked); });
         reader.wait_until_waiting_or_done();
         ASSERT_EQ(writer.finish(), 0);
-        const Views during = reader.views();
+        reader.join();
         for (const auto& problem : during.problems) ADD_FAILURE() << problem;
         EXPECT_TRUE(same_or(during.found, before.found, after.found));
         EXPECT_TRUE(same_or(during.walked, before.walked, after.walked));

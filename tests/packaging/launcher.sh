@@ -109,6 +109,18 @@ launch "$folder" ETERSPIS HOME="$work/home7" XDG_DATA_HOME=relative
 same_as_sample "$folder/stacje" || fail "no copy of the sample in $folder/stacje"
 [ ! -e "$work/relative" ] || fail "a folder was made below the relative path"
 
+case_name="the copy takes no execute or set-id bit from the sample"
+folder=$work/home8/.local/share/eterspis
+sample_mode=$(stat -c %a "$sample/sp.dbf")
+chmod 6755 "$sample/sp.dbf" "$sample/SP.MDX"
+launch "$folder" ETERSPIS HOME="$work/home8"
+chmod "$sample_mode" "$sample/sp.dbf" "$sample/SP.MDX"
+same_as_sample "$folder/stacje" || fail "no copy of the sample in $folder/stacje"
+for file in sp.dbf SP.MDX; do
+  mode=$(stat -c %a "$folder/stacje/$file")
+  [ $((8#$mode & 8#7111)) -eq 0 ] || fail "$file was copied with mode $mode"
+done
+
 # ---- no station folder: the bundled sample, read-only -------------------------------------------
 # A user who may not write the sample gets it shown; one who may (here root, or whoever
 # installed the tree) would change files of the package, and is refused.

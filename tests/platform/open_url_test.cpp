@@ -149,6 +149,52 @@ TEST(OpenUrl, NeverRunsALauncherFromTheWorkingFolder) {
     EXPECT_FALSE(fs::exists(shared / "bin/ran"));
 }
 
+// The desktop's opener is a shell script that tries browsers by name. It starts in the user's
+// home (the root without one), not in our working folder, which may be a shared folder, and
+// with PATH's empty and relative entries taken out, so a browser planted in the shared folder
+// never runs.
+TEST(OpenUrl, TheLauncherStartsInTheHomeFolderWithOnlyAbsolutePathFolders) {
+    test_support::ScratchFolder tools, home, shared;
+    const fs::path opener = tools.path() / "opener";
+    std::ofstream(opener) << "#!/bin/sh\n"
+                             "x-www-browser \"$1\" 2>/dev/null\n"
+                             "d=$(dirname \"$0\")\n"
+                             "{ pwd; printf '%s\\n' \"$PATH\"; } > \"$d/where.tmp\"\n"
+                             "mv \"$d/where.tmp\" \"$d/where\"\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    plant_launcher(shared.path() / "x-www-browser");
+    plant_launcher(shared.path() / "bin/x-www-browser");
+
+    const std::optional<std::string> old_home =
+        getenv("HOME") ? std::optional<std::string>(getenv("HOME")) : std::nullopt;
+    for (const auto& [home_setting, started_in] :
+         {std::pair{home.path().string(), home.path().string()},
+          std::pair{std::string("relative/home"), std::string("/")}}) {
+        SCOPED_TRACE(home_setting);
+        fs::remove(tools.path() / "where");
+        setenv("HOME", home_setting.c_str(), 1);
+        {
+            SearchSetting setting(":" + tools.path().string() + "::bin:./bin:/usr/bin:/bin",
+                                  shared.path());
+            EXPECT_TRUE(open_url("http://example.invalid/", "opener"));
+        }
+        for (int i = 0; i < 2000 && !fs::exists(tools.path() / "where"); ++i)
+            std::this_thread::sleep_for(10ms);
+        std::ifstream in(tools.path() / "where");
+        std::string folder, path;
+        std::getline(in, folder);
+        std::getline(in, path);
+        EXPECT_EQ(folder, started_in);
+        EXPECT_EQ(path, tools.path().string() + ":/usr/bin:/bin");
+        EXPECT_FALSE(fs::exists(shared.path() / "ran"));
+        EXPECT_FALSE(fs::exists(shared.path() / "bin/ran"));
+    }
+    if (old_home)
+        setenv("HOME", old_home->c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
 TEST(OpenUrl, DesktopOpenerHandsTheUrlToTheBrowserVariable) {
     ASSERT_EQ(system("command -v xdg-open >/dev/null 2>&1"), 0)
         << "xdg-open is not installed (scripts/install-deps installs xdg-utils)";

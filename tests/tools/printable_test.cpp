@@ -31,6 +31,15 @@ TEST(Printable, EscapesWhatATerminalWouldActOnAndKeepsTheRest) {
          "a\xE2\x80\xA8"
          "b",
          "a\\u2028b"},
+        // Every mark that reorders text, not only the overrides: isolates, the left-to-right
+        // and right-to-left marks and the Arabic letter mark.
+        {"left-to-right isolate", "a\u2066b", "a\\u2066b"},
+        {"right-to-left isolate", "a\u2067b", "a\\u2067b"},
+        {"first strong isolate", "a\u2068b", "a\\u2068b"},
+        {"pop directional isolate", "a\u2069b", "a\\u2069b"},
+        {"left-to-right mark", "a\u200Eb", "a\\u200Eb"},
+        {"right-to-left mark", "a\u200Fb", "a\\u200Fb"},
+        {"Arabic letter mark", "a\u061Cb", "a\\u061Cb"},
         {"byte that is no UTF-8",
          "SP\xB3"
          "A",

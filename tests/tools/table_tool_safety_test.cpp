@@ -2,6 +2,13 @@
 // files from anywhere, and tables whose index has lost stations.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -70,6 +77,11 @@ void append_unindexed(std::string& dbf, const std::string& callsign) {
 // True when the text holds nothing a terminal acts on: no control character but line ends,
 // no C1 control.
 bool safe_for_a_terminal(const std::string& text) {
+    // Marks that reorder what follows them: U+061C, U+200E, U+200F, U+2028-U+202E,
+    // U+2066-U+2069 in UTF-8.
+    for (const char* mark : {"\u061C", "\u200E", "\u200F", "\u2028", "\u2029", "\u202A", "\u202B",
+                             "\u202C", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068", "\u2069"})
+        if (text.find(mark) != std::string::npos) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if ((c < 0x20 && c != '\n') || c == 0x7F) return false;
@@ -284,7 +296,8 @@ TEST(TableToolImport, EndlessOrOverlongInputStopsWithAClearErrorInLittleMemory) 
         return text;
     }();
     const Case cases[] = {
-        {"endless zero bytes", "", ":1: row longer than 65536 bytes; the file is not a list"},
+        {"endless zero bytes on standard input", "",
+         ":1: row longer than 65536 bytes; the file is not a list"},
         {"a row of commas", kHeader + "SP6A,,,,\n" + std::string(20'000'000, ',') + "\n",
          ":3: row longer than 65536 bytes"},
         {"a stray quote in a large file", kHeader + "SP6A,,,,\n\"SP6B,,,,\n" + lines_after_quote,
@@ -293,13 +306,14 @@ TEST(TableToolImport, EndlessOrOverlongInputStopsWithAClearErrorInLittleMemory) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ThreeStations t;
-        fs::path input = "/dev/zero";
+        fs::path input = "-";
         if (!c.csv.empty()) write_file(input = t.csv, c.csv);
         // Far less memory than the input would take if it were kept.
-        auto run = run_tool({"import", t.dbf, input}, t.dir.path(), false, 16);
+        auto run = run_tool({"import", t.dbf, input}, t.dir.path(), false, 16, "/dev/zero");
         EXPECT_EQ(run.exit_code, 2);
         ASSERT_FALSE(run.err_lines().empty());
-        EXPECT_EQ(run.err_lines().back().rfind("eterspis-table import: " + input.string(), 0), 0u)
+        const std::string shown = c.csv.empty() ? "(standard input)" : input.string();
+        EXPECT_EQ(run.err_lines().back().rfind("eterspis-table import: " + shown, 0), 0u)
             << run.err;
         EXPECT_NE(run.err_lines().back().find(c.error), std::string::npos) << run.err;
         // What came before the bad row went in.
@@ -307,6 +321,67 @@ TEST(TableToolImport, EndlessOrOverlongInputStopsWithAClearErrorInLittleMemory) 
         EXPECT_EQ(run_tool({"export", t.dbf}).out,
                   kHeader + kRow1 + kRow2 + kRow3 + (one_good_row ? "SP6A,,,,\n" : ""));
     }
+}
+
+// A pipe that nobody writes to would hold the import for ever at its opening, and a device may
+// do anything when opened: a CSV given by name must be a regular file, and anything else is
+// refused without being opened. Standard input ("-") is read whatever it is.
+TEST(TableToolImport, ReadsOnlyARegularFileOrStandardInput) {
+    ThreeStations t;
+    const fs::path pipe = t.dir / "stations.csv";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, pipe.c_str(), IN_OPEN), 0);
+    // Another user's program that writes stations into the pipe once it is opened.
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int fd = ::open(pipe.c_str(), O_WRONLY);
+        const std::string rows = kHeader + "SP7P,,,,\n";
+        ::_exit(fd >= 0 && ::write(fd, rows.data(), rows.size()) > 0 ? 0 : 1);
+    }
+    fs::create_symlink(pipe, t.dir / "link.csv");
+    for (const fs::path& name : {pipe, t.dir / "link.csv", fs::path("/dev/zero")}) {
+        SCOPED_TRACE(name);
+        auto run = run_tool({"import", t.dbf, name});
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_TRUE(run.err_has("cannot read " + name.string() + ": it is not a regular file"))
+            << run.err;
+    }
+    char events[256];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the pipe was opened";
+    ::close(watch);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+
+    write_file(t.csv, kHeader + "SP8S,,,,\n");
+    const auto from_input = run_tool({"import", t.dbf, "-"}, t.dir.path(), false, 0, t.csv);
+    EXPECT_EQ(from_input.exit_code, 0) << from_input.err;
+    EXPECT_EQ(run_tool({"export", t.dbf}).out, kHeader + kRow1 + kRow2 + kRow3 + "SP8S,,,,\n");
+}
+
+// Another user of a shared folder turns the shared index into a link to the victim's own index
+// (the launcher puts it at a path anyone can guess). The victim's import into the shared table
+// must not write the victim's own index: the link is not followed, and the import says why.
+TEST(TableToolImport, NeverWritesThroughALinkAnotherUserPlantedInASharedFolder) {
+    constexpr uid_t kAttacker = 4321;
+    ThreeStations own;  // the victim's own table
+    const std::string own_index = read_file(own.mdx);
+    ScratchDirectory shared;  // anyone may write here
+    ASSERT_EQ(run_tool({"create", shared / "sp.dbf"}).exit_code, 0);
+    fs::remove(shared / "SP.MDX");
+    fs::create_symlink(own.mdx, shared / "SP.MDX");
+    ASSERT_EQ(::lchown((shared / "SP.MDX").c_str(), kAttacker, kAttacker), 0);
+    write_file(shared / "new.csv", kHeader + "SP9NEW,,,,\n");
+
+    const auto run = run_tool({"import", shared / "sp.dbf", shared / "new.csv"});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_TRUE(
+        run.err_has("A link another user made in a folder others may write is not "
+                    "followed."))
+        << run.err;
+    EXPECT_TRUE(read_file(own.mdx) == own_index) << "the victim's own index was written";
+    EXPECT_EQ(run_tool({"export", own.dbf}).out, kHeader + kRow1 + kRow2 + kRow3);
 }
 
 TEST(TableToolImport, ReportsTheLinesAStrayQuoteSwallowed) {
@@ -449,12 +524,18 @@ TEST(TableToolOutput, EscapesControlCharactersInWhatItPrintsForAPerson) {
                "ZNAK,ADRES\nSP9B,\xC2\x9B"
                "2J\n");
 
+    // A file name and a cell that turn the rest of the line round.
+    const fs::path bidi_csv = t.dir / "bidi\u2067.csv";
+    write_file(bidi_csv, "ZNAK,ADRES\nSP9C,a\u200Fb\nSP9D,\u2066x\u061C\n");
+
     struct Case {
         Args args;
         const char* shown;  // an escaped text the output must hold
     };
     const Case cases[] = {
         {{"check", t.dbf}, "\\x1B[2J"},
+        {{"import", t.dbf, bidi_csv}, "bidi\\u2067.csv:2: rejected: character \"\\u200F\""},
+        {{"import", t.dbf, bidi_csv}, "bidi\\u2067.csv:3: rejected: character \"\\u2066\""},
         {{"import", t.dbf, t.csv}, "unknown column \"\\x1B]0;owned\\x07\""},
         {{"import", t.dbf, c1_csv}, "c1\\x1B[2J.csv:2: rejected: character \"\\u009B\""},
     };

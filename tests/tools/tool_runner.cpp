@@ -31,7 +31,7 @@ bool ToolRun::err_has(const std::string& part) const {
 }
 
 ToolRun run_tool(const std::vector<std::string>& args, const std::filesystem::path& directory,
-                 bool as_nobody, std::size_t memory_mib) {
+                 bool as_nobody, std::size_t memory_mib, const std::filesystem::path& input) {
     ScratchDirectory capture;
     std::vector<std::string> argv_text;
     std::vector<std::string> environment_text;
@@ -67,7 +67,7 @@ ToolRun run_tool(const std::vector<std::string>& args, const std::filesystem::pa
     auto out_path = capture / "out", err_path = capture / "err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0666);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),

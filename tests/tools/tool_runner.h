@@ -22,10 +22,12 @@ struct ToolRun {
 
 // Runs the built eterspis-table with these arguments, in `directory`; as the unprivileged user
 // "nobody" when `as_nobody` (root reads every file, so unreadable files need another user);
-// with at most `memory_mib` MiB of data memory when it is not 0 (an allocation past it fails).
+// with at most `memory_mib` MiB of data memory when it is not 0 (an allocation past it fails);
+// with `input` as standard input.
 ToolRun run_tool(const std::vector<std::string>& args,
                  const std::filesystem::path& directory = std::filesystem::current_path(),
-                 bool as_nobody = false, std::size_t memory_mib = 0);
+                 bool as_nobody = false, std::size_t memory_mib = 0,
+                 const std::filesystem::path& input = "/dev/null");
 
 // A scratch folder open to every user, for the runs as "nobody".
 struct ScratchDirectory : test_support::ScratchFolder {

@@ -133,7 +133,12 @@ void drive(const std::filesystem::path& path) {
             });
             tolerate_engine_errors(
                 [&] { table->locate_case_insensitive(tag, tag.key_field, "sp7"); });
+            // An export's read in key order, through the mapped files.
+            tolerate_engine_errors(
+                [&] { table->scan_tag(tag, [](uint32_t, const Record&) { return true; }); });
         }
+        tolerate_engine_errors(
+            [&] { table->scan_records([](uint32_t, const Record&) { return true; }); });
         if (!table->read_only() && !table->fields().empty()) {
             tolerate_engine_errors([&] {
                 Record r = table->blank_record();
@@ -188,13 +193,19 @@ void exercise_pair(std::string_view bytes) {
     for (size_t i = 0; i < 4 && i < bytes.size(); ++i)
         split |= uint32_t{static_cast<uint8_t>(bytes[i])} << (8 * i);
     bytes.remove_prefix(std::min<size_t>(4, bytes.size()));
-    const size_t table_length = split % (bytes.size() + 1);
+    const size_t table_length = (split & 0x7FFF'FFFF) % (bytes.size() + 1);
     const auto dir = scratch() / "pair";
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     std::filesystem::create_directories(dir);
     put_file(dir / "sp.dbf", bytes.substr(0, table_length));
     put_file(dir / "SP.MDX", bytes.substr(table_length));
+    // The top bit of the split pads both files with a hole, as another user may: nothing past
+    // what the headers say is in use may be read.
+    if (split & 0x8000'0000)
+        for (const char* name : {"sp.dbf", "SP.MDX"})
+            std::filesystem::resize_file(dir / name,
+                                         std::filesystem::file_size(dir / name) + (64u << 20), ec);
     drive(dir / "sp.dbf");
 }
 

@@ -13,8 +13,9 @@ namespace engine::fuzzing {
 void exercise_table(std::string_view bytes);
 // `bytes` is the production index (SP.MDX) of a small, sound station table.
 void exercise_index(std::string_view bytes);
-// `bytes` holds both files, both hostile: a little-endian uint32 N (taken modulo the length of
-// the rest), then the table file's N bytes, then the index file.
+// `bytes` holds both files, both hostile: a little-endian uint32 N (its low 31 bits taken modulo
+// the length of the rest; its top bit pads both files with a 64 MiB hole), then the table file's
+// N bytes, then the index file.
 void exercise_pair(std::string_view bytes);
 
 // Seeds. A sound station table of `count` stations and the index the engine builds for it;
