@@ -4,37 +4,43 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/record.h"
 
 namespace engine {
 
-// Records of one table laid end to end, for writing many at once (Table::append_all). A value
-// type; its memory is the records' bytes and nothing more.
+// Records of one table side by side, for writing many at once (Table::append_all). A value
+// type; its memory is the records' bytes and nothing more. The records lie in blocks of about
+// 1 MiB, so that a large batch never moves (and for a moment holds twice) what it holds as it
+// grows.
 class RecordBatch {
   public:
     explicit RecordBatch(std::shared_ptr<const RecordLayout> layout);
 
     // Adds a copy of the record, which must have the batch's layout (InvalidArgument otherwise).
     void add(const Record& record);
-    void clear() { bytes_.clear(); }
-    // Makes room for this many records at once, so that a batch filled to a known size never
-    // holds its records twice while it grows.
-    void reserve(size_t records) { bytes_.reserve(records * layout_->record_length); }
+    void clear() {
+        blocks_.clear();
+        count_ = 0;
+    }
 
-    size_t size() const { return bytes_.size() / layout_->record_length; }
-    bool empty() const { return bytes_.empty(); }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
     // Bytes the records take.
-    size_t byte_size() const { return bytes_.size(); }
+    size_t byte_size() const { return count_ * layout_->record_length; }
     // Record i's image (deletion flag first).
     std::string_view record(size_t i) const {
-        return std::string_view(bytes_).substr(i * layout_->record_length, layout_->record_length);
+        const size_t length = layout_->record_length;
+        return std::string_view(blocks_[i / per_block_]).substr(i % per_block_ * length, length);
     }
     const std::shared_ptr<const RecordLayout>& layout() const { return layout_; }
 
   private:
     std::shared_ptr<const RecordLayout> layout_;
-    std::string bytes_;
+    size_t per_block_;  // records in each block but the last
+    std::vector<std::string> blocks_;
+    size_t count_ = 0;
 };
 
 }  // namespace engine

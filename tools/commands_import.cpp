@@ -49,10 +49,7 @@ class Chunk {
         : table_(table),
           rows_(rows),
           csv_name_(std::move(csv_name)),
-          records_(table.blank_record().layout()) {
-        // The chunk's whole size at once: grown by doubling, it would hold the records twice.
-        records_.reserve(kChunkRecordBytes / records_.layout()->record_length + 1);
-    }
+          records_(table.blank_record().layout()) {}
 
     void reject(std::size_t line, std::string why) { rejected_.push_back({line, std::move(why)}); }
 
