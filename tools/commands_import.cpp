@@ -22,6 +22,8 @@ namespace {
 // of records (a million stations) or this many messages held for it, so the memory an import
 // takes stays bounded whatever the file.
 constexpr std::size_t kChunkRecordBytes = 96 << 20;
+// What a chunk holds before it takes its whole size.
+constexpr std::size_t kFirstRecordBytes = 1 << 20;
 constexpr std::size_t kChunkMessages = 1 << 16;
 
 struct ImportCounts {
@@ -50,13 +52,17 @@ class Chunk {
           rows_(rows),
           csv_name_(std::move(csv_name)),
           records_(table.blank_record().layout()) {
-        // The chunk's whole size at once: grown by doubling, it would hold the records twice.
-        records_.reserve(kChunkRecordBytes / records_.layout()->record_length + 1);
+        records_.reserve(kFirstRecordBytes / record_length() + 1);
     }
 
     void reject(std::size_t line, std::string why) { rejected_.push_back({line, std::move(why)}); }
 
     void add(const CsvRecord& row, ConvertedRow converted) {
+        // A small import takes little; once its first MiB is full, the chunk's whole size at
+        // once: grown by doubling, it would hold the records twice.
+        if (records_.byte_size() + record_length() > kFirstRecordBytes &&
+            records_.byte_size() <= kFirstRecordBytes)
+            records_.reserve(kChunkRecordBytes / record_length() + 1);
         const std::size_t index = lines_.size();
         records_.add(*converted.record);
         lines_.push_back(row.line);
@@ -67,6 +73,8 @@ class Chunk {
         if (converted.record->get(rows_.key_field()).value_or("") != cell)
             callsign_cells_.push_back({index, cell});
     }
+
+    std::size_t record_length() const { return records_.layout()->record_length; }
 
     bool full() const {
         return records_.byte_size() >= kChunkRecordBytes ||
