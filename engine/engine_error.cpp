@@ -57,6 +57,7 @@ constexpr CodeText kDescriptions[] = {
     {ErrorCode::TableExists, "Table already exists."},
     {ErrorCode::IndexExists, "Index file already exists."},
     {ErrorCode::FileExists, "File already exists."},
+    {ErrorCode::TableReplaced, "The table was replaced by another program."},
     {ErrorCode::RecordDeleted, "Record was deleted by another user."},
     {ErrorCode::NotSupported, "Not supported."},
     {ErrorCode::LanguageDriverUnknown, "The table's language driver is not supported."},

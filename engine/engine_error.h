@@ -51,6 +51,7 @@ enum class ErrorCode : uint16_t {
     TableFull = 0x2103,
     IndexExists = 0x2914,
     FileExists = 0x2915,
+    TableReplaced = 0x2916,
 };
 
 // The engine's description of errors with `code`: the first line of their messages, unless a

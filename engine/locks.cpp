@@ -78,6 +78,22 @@ bool held_exclusively_elsewhere(int fd, uint64_t offset) {
     return conflicting_lock(fd, offset, F_RDLCK);
 }
 
+bool whole_file_held_elsewhere(int fd) {
+    struct flock lock = byte_range(F_WRLCK, 0, 1);
+    if (::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return false;
+    // Length 0 reaches past the end of the file, however it grows.
+    return lock.l_len == 0 || uint64_t(lock.l_start) + uint64_t(lock.l_len) > kAppend;
+}
+
+EDBEngineError refused(ErrorCode code, int fd, std::vector<std::string> context) {
+    if (whole_file_held_elsewhere(fd))
+        return EDBEngineError(code,
+                              "Another program has the table open (a lock over the whole "
+                              "file): close it first.",
+                              std::move(context));
+    return EDBEngineError(code, std::move(context));
+}
+
 ByteLock::ByteLock(ByteLock&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), offset_(other.offset_) {}
 

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/engine_error.h"
 
 namespace engine::locks {
 
@@ -42,6 +46,13 @@ bool held_elsewhere(int fd, uint64_t offset);
 // True when another descriptor holds the byte exclusively (a writer; readers' shared locks
 // do not count).
 bool held_exclusively_elsewhere(int fd, uint64_t offset);
+// True when another program holds a lock from the file's first byte over the dBASE lock bytes:
+// a lock over the whole file, as office suites hold one while a document or a database
+// connection has the table open. No dBASE-scheme writer locks data bytes.
+bool whole_file_held_elsewhere(int fd);
+// The error for a lock that another holds: `code` with its own description, or, when the
+// whole file is held, one that names that and what to do.
+EDBEngineError refused(ErrorCode code, int fd, std::vector<std::string> context);
 
 // An exclusive lock on one byte, released when it goes out of scope.
 class ByteLock {

@@ -43,12 +43,20 @@ struct Finding {
         // Information only, not a fault: a deleted record whose key is still indexed. dBASE
         // keeps those keys until the table is packed; readers pass over them.
         DeletedKey,
+        // Information only: the table declares no code page (header byte 29 is 0). The engine
+        // reads it as 1250; other programs guess, and may guess wrong.
+        CodePage,
+        // The records and the index were not judged: other programs kept writing while the
+        // check ran. Comes only with findings their writing cannot explain (header flags).
+        Unjudged,
     };
     Kind kind;
     std::string text;  // one line, in English, naming the tag/record/page concerned
+    // True when reindex mends what this finding tells of.
+    bool reindex_mends = false;
 
-    // False for findings that tell of a sound table (DeletedKey).
-    bool is_fault() const { return kind != Kind::DeletedKey; }
+    // False for findings that tell of a sound table (DeletedKey, CodePage).
+    bool is_fault() const { return kind != Kind::DeletedKey && kind != Kind::CodePage; }
 };
 
 // The most records check() and reindex() take at once. The keys they sort take bounded memory
@@ -76,10 +84,17 @@ struct ReindexReport {
         std::vector<uint32_t> left_out;
     };
     std::vector<Duplicate> duplicates;
+    // The table no longer named its index (header byte 28 cleared, as a spreadsheet leaves it
+    // when it saves the table) although the index file lay beside it: the new index is named.
+    bool index_named_again = false;
+    // The table declared no code page (header byte 29 was 0, read as 1250): it now declares
+    // Windows-1250 (0xC8), so that other programs decode its text right.
+    bool code_page_declared = false;
 };
 
 // Rebuilds the production index from the live records, keeping its tags' definitions, and
-// first sets the record count to the whole records the file holds. The new index is built in
+// first sets the record count to the whole records the file holds; a table that declared no
+// code page declares 1250 afterwards. The new index is built in
 // a temporary file beside the old one, with its access rights, and renamed over it, so a
 // crash leaves either. Holds the table and index locks while it works. Refuses a table whose
 // record area has holes (parts never written) or more than kMaxRecordsAtOnce records.

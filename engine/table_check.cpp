@@ -27,18 +27,27 @@ using Kind = Finding::Kind;
 // millions), with a closing count of those left out.
 class Findings {
   public:
-    void add(Kind kind, std::string text) {
-        if (++counts_[kind] <= kPerKind) list_.push_back({kind, std::move(text)});
+    void add(Kind kind, std::string text) { add(kind, std::move(text), reindex_mends(kind)); }
+    void add(Kind kind, std::string text, bool mends) {
+        if (++counts_[kind] <= kPerKind) list_.push_back({kind, std::move(text), mends});
     }
     std::vector<Finding> take() {
         for (auto [kind, count] : counts_)
             if (count > kPerKind)
-                list_.push_back({kind, "... and " + std::to_string(count - kPerKind) +
-                                           " more findings of this kind."});
+                list_.push_back(
+                    {kind,
+                     "... and " + std::to_string(count - kPerKind) + " more findings of this kind.",
+                     reindex_mends(kind)});
         return std::move(list_);
     }
 
   private:
+    // What a rebuild mends, by kind; the exceptions say so where they are found.
+    static bool reindex_mends(Kind kind) {
+        return kind != Kind::RecordFlag && kind != Kind::DuplicateKey && kind != Kind::DeletedKey &&
+               kind != Kind::Unjudged;
+    }
+
     static constexpr size_t kPerKind = 100;
     std::vector<Finding> list_;
     std::map<Kind, size_t> counts_;
@@ -276,9 +285,10 @@ std::vector<Finding> check_files(detail::TableCore* table) {
                     "): an append was cut short; reindex counts them in.");
     if (auto hole = table->first_hole_in_records()) {
         // Records there read as zeros: comparing them would only repeat the one fault.
-        out.add(Kind::FileSize, "The table file has holes: bytes from offset " +
-                                    std::to_string(*hole) +
-                                    " on were never written; records were not compared.");
+        out.add(Kind::FileSize,
+                "The table file has holes: bytes from offset " + std::to_string(*hole) +
+                    " on were never written; records were not compared.",
+                false);
         return out.take();
     }
     if (table->record_count() > kMaxRecordsAtOnce)
@@ -287,13 +297,18 @@ std::vector<Finding> check_files(detail::TableCore* table) {
                                   std::to_string(kMaxRecordsAtOnce) + ".",
                               table->context()});
     if (header.incomplete_transaction)
-        out.add(Kind::HeaderFlag, "The table is marked with an unfinished transaction.");
+        out.add(Kind::HeaderFlag, "The table is marked with an unfinished transaction.", false);
     if (header.has_production_index && !table->index_path())
         out.add(Kind::HeaderFlag,
                 "The table names a production index, but there is no index file.");
     if (!header.has_production_index && detail::find_production_index(table->path()))
         out.add(Kind::HeaderFlag,
-                "An index file lies beside the table, but the table does not name it.");
+                "An index file lies beside the table, but the table does not name it "
+                "(another program saved the table and cleared the index flag).");
+    if (header.language_driver == 0)
+        out.add(Kind::CodePage,
+                "The table declares no code page (header byte 29 is 0): read as Windows-1250 "
+                "here, but other programs may guess another.");
 
     const uint32_t count = table->record_count();
     std::vector<bool> deleted(size_t{count} + 1, false);
@@ -319,8 +334,10 @@ std::vector<Finding> check_files(detail::TableCore* table) {
     }
     for (const auto& tag : index.tags())
         if (!table->find_tag(tag.entry.name))
-            out.add(Kind::Structure, "Tag " + tag.entry.name + " (key " + tag.header.expression +
-                                         ") cannot be checked by this engine.");
+            out.add(Kind::Structure,
+                    "Tag " + tag.entry.name + " (key " + tag.header.expression +
+                        ") cannot be checked by this engine.",
+                    false);
     for (const TagHandle& tag : table->tags()) {
         const TagIndexOf seen = TreeCheck(index, tag, count, use, out).run();
         check_records_against_tag(*table, tag, seen, deleted, out);
@@ -333,6 +350,28 @@ std::vector<Finding> check_files(detail::TableCore* table) {
 // How often a pass that another program wrote during is repeated, and the pause between.
 constexpr int kPasses = 50;
 constexpr auto kPauseBetweenPasses = std::chrono::milliseconds(200);
+
+// When no pass was quiet: what no write in progress explains (the header's flags and code
+// page) is reported anyway, with a word that the rest was not judged; without such findings
+// the check fails as busy.
+std::vector<Finding> standing_findings(std::vector<Finding> findings, detail::TableCore& table) {
+    std::vector<Finding> standing;
+    for (Finding& finding : findings)
+        if (finding.kind == Kind::HeaderFlag || finding.kind == Kind::CodePage)
+            standing.push_back(std::move(finding));
+    constexpr const char* kBusy = "Other programs kept writing the table while it was checked";
+    if (std::none_of(standing.begin(), standing.end(),
+                     [](const Finding& f) { return f.is_fault(); }))
+        throw EDBEngineError(ErrorCode::TableLocked,
+                             std::string(kBusy) + "; check it again when they have finished.",
+                             {table.context()});
+    standing.push_back({Kind::Unjudged,
+                        std::string(kBusy) +
+                            ": its records and index were not judged; check it again when "
+                            "they have finished.",
+                        false});
+    return standing;
+}
 
 }  // namespace
 
@@ -352,11 +391,7 @@ std::vector<Finding> check(const std::filesystem::path& path) {
         const bool sound = std::none_of(findings.begin(), findings.end(),
                                         [](const Finding& f) { return f.is_fault(); });
         if (sound || write_state_of(*table).quiet_since(before)) return findings;
-        if (pass == kPasses)
-            throw EDBEngineError(ErrorCode::TableLocked,
-                                 "Other programs kept writing the table while it was checked; "
-                                 "check it again when they have finished.",
-                                 {table->context()});
+        if (pass == kPasses) return standing_findings(std::move(findings), *table);
         poll_interrupt();
         io_faults::pause_point("check waits for writers");
         std::this_thread::sleep_for(kPauseBetweenPasses);

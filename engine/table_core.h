@@ -122,6 +122,9 @@ class TableCore {
     void lock_record(uint32_t recno);
     void unlock_record(uint32_t recno);
     bool holds_lock(uint32_t recno) const { return record_locks_.count(recno) != 0; }
+    // Reads the headers again and drops every cached block; when another program replaced the
+    // table (or removed its index) meanwhile, opens the files the names lead to now, judged as
+    // at opening (table_reopen.cpp).
     void refresh();
     // What writes since the last call found and left as it was (counted records whose key
     // another record holds), one sentence each.
@@ -186,6 +189,16 @@ class TableCore {
     void open_index();
     void describe_tags();
     void require_writable() const;
+    // Under a write's lock: refuses the write (TableReplaced) when the table's name leads to
+    // another file or nowhere, or the index's name nowhere. What this handle wrote to a file
+    // that no longer has its name would be lost. (An index renamed over ours is a rebuilt one:
+    // the index lock opens it.)
+    void require_files_in_place();
+    // The name, table or index, that no longer leads to the file open here.
+    std::optional<std::filesystem::path> replaced_file() const;
+    // Takes the state of a fresh open of the same path, keeping the record layout it shares
+    // with records already read (the structure must not have changed).
+    void reopen();
     // Fails with RecordNotFound unless recno is a record (the count is read again first when
     // recno lies past the one known).
     void require_record(uint32_t recno);

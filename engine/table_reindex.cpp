@@ -20,7 +20,7 @@ class HeldLock {
     HeldLock(int fd, uint64_t offset, ErrorCode refused, const std::string& context)
         : fd_(fd), offset_(offset) {
         if (!locks::try_lock(fd, offset, 1, locks::Patience::Long))
-            throw EDBEngineError(refused, {context});
+            throw locks::refused(refused, fd, {context});
     }
     HeldLock(const HeldLock&) = delete;
     HeldLock& operator=(const HeldLock&) = delete;
@@ -133,6 +133,29 @@ void replace_index(const std::filesystem::path& index, const std::filesystem::pa
     fresh.replace();
 }
 
+// Once the new index is in place: the table names it, and declares code page 1250 when it
+// declared none (the engine reads 0 as 1250; other programs would guess another code page).
+// Programs that save the table anew clear both bytes.
+void mend_header(detail::TableCore& table, ReindexReport& report) {
+    const DbfHeader& header = table.header();
+    const bool name_index = !header.has_production_index;
+    report.code_page_declared = header.language_driver == 0;
+    if (!name_index && !report.code_page_declared) return;
+    HeldLock lock(table.table_file().fd(), locks::kBase, ErrorCode::TableLocked, table.context());
+    if (name_index)
+        table.table_file().write_at(DbfHeader::kProductionIndexFlag, std::string(1, '\1'));
+    if (report.code_page_declared)
+        table.table_file().write_at(DbfHeader::kLanguageDriver,
+                                    std::string(1, static_cast<char>(DbfHeader::kLdidCp1250)));
+    table.table_file().sync();
+}
+
+// The language driver a rebuilt index records: the table's, or 1250 when it declared none.
+uint8_t declared_language_driver(const detail::TableCore& table) {
+    const uint8_t driver = table.header().language_driver;
+    return driver == 0 ? DbfHeader::kLdidCp1250 : driver;
+}
+
 }  // namespace
 
 ReindexReport reindex(const std::filesystem::path& path) {
@@ -181,6 +204,7 @@ ReindexReport reindex(const std::filesystem::path& path) {
     // Handles still holding the old file learn from its change counters that it changed, and
     // then find the new one.
     index.announce_change();
+    mend_header(*table, report);
     return report;
 }
 
@@ -199,8 +223,11 @@ ReindexReport reindex(const std::filesystem::path& path, const TagSpec& spec) {
     restore_count(*table, report);
     require_rebuildable(*table);
 
+    report.index_named_again =
+        !table->header().has_production_index && detail::find_production_index(table->path());
+    const uint8_t driver = declared_language_driver(*table);
     std::vector<mdx::TagBuild> tags;
-    tags.push_back(admin::new_tag(spec, table->header().fields, table->header().language_driver));
+    tags.push_back(admin::new_tag(spec, table->header().fields, driver));
     const std::vector<size_t> key_fields{*table->field_index(tags[0].header.expression)};
     collect_entries(*table, tags, key_fields, report);
     const std::filesystem::path index =
@@ -211,16 +238,10 @@ ReindexReport reindex(const std::filesystem::path& path, const TagSpec& spec) {
         like = table->index().file().status();
     else if (const auto old = status_of(index))
         like = *old;
-    replace_index(index, table->path(), like,
-                  admin::new_index_header(table->header().language_driver), std::string(), tags);
+    replace_index(index, table->path(), like, admin::new_index_header(driver), std::string(), tags);
     if (table->has_index()) table->index().announce_change();
-    if (!table->header().has_production_index) {
-        // Only now that the index exists may the table name it.
-        HeldLock header(table->table_file().fd(), locks::kBase, ErrorCode::TableLocked,
-                        table->context());
-        table->table_file().write_at(DbfHeader::kProductionIndexFlag, std::string(1, '\1'));
-        table->table_file().sync();
-    }
+    // Only now that the index exists may the table name it.
+    mend_header(*table, report);
     return report;
 }
 

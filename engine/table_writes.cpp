@@ -76,7 +76,8 @@ locks::ByteLock TableCore::lock_index() {
     locks::ByteLock lock;
     for (int attempt = 0;; ++attempt) {
         if (!lock.acquire(mdx_->file().fd(), locks::kIndex, locks::Patience::Long))
-            throw EDBEngineError(ErrorCode::IndexLocked, {file_context(mdx_->path())});
+            throw locks::refused(ErrorCode::IndexLocked, mdx_->file().fd(),
+                                 {file_context(mdx_->path())});
         // A rebuilt index replaces the file; the lock must be on the file now in place.
         if (attempt > 2 || !mdx_->replaced_on_disk()) break;
         lock.release();
@@ -93,14 +94,15 @@ locks::ByteLock TableCore::lock_index() {
 locks::ByteLock TableCore::lock_append() {
     locks::ByteLock lock;
     if (!lock.acquire(dbf_.fd(), locks::kAppend, locks::Patience::Long))
-        throw EDBEngineError(ErrorCode::TableLocked, {context()});
+        throw locks::refused(ErrorCode::TableLocked, dbf_.fd(), {context()});
+    require_files_in_place();
     return lock;
 }
 
 locks::ByteLock TableCore::lock_header() {
     locks::ByteLock lock;
     if (!lock.acquire(dbf_.fd(), locks::kBase, locks::Patience::Long))
-        throw EDBEngineError(ErrorCode::TableLocked, {context()});
+        throw locks::refused(ErrorCode::TableLocked, dbf_.fd(), {context()});
     return lock;
 }
 
@@ -308,7 +310,7 @@ uint32_t TableCore::append(const Record& record) {
     }
     locks::ByteLock record_lock;
     if (!record_lock.acquire(dbf_.fd(), locks::record_offset(recno), locks::Patience::Long))
-        throw EDBEngineError(ErrorCode::RecordLocked, {context()});
+        throw locks::refused(ErrorCode::RecordLocked, dbf_.fd(), {context()});
 
     DbfRecords records = this->records();
     const std::string count_field = records.count_field();
@@ -365,7 +367,8 @@ void TableCore::lock_for_write(uint32_t recno, locks::ByteLock& temporary_lock) 
     // A record this handle holds is already ours; any other is locked just for the write.
     if (!holds_lock(recno) &&
         !temporary_lock.acquire(dbf_.fd(), locks::record_offset(recno), locks::Patience::Short))
-        throw EDBEngineError(ErrorCode::RecordLocked, {context()});
+        throw locks::refused(ErrorCode::RecordLocked, dbf_.fd(), {context()});
+    require_files_in_place();
 }
 
 Record TableCore::read_live(uint32_t recno) {
@@ -447,7 +450,13 @@ void TableCore::lock_record(uint32_t recno) {
     require_record(recno);
     if (holds_lock(recno)) return;
     if (!locks::try_lock(dbf_.fd(), locks::record_offset(recno), 1, locks::Patience::Short))
-        throw EDBEngineError(ErrorCode::RecordLocked, {context()});
+        throw locks::refused(ErrorCode::RecordLocked, dbf_.fd(), {context()});
+    try {
+        require_files_in_place();
+    } catch (const EDBEngineError&) {
+        locks::unlock(dbf_.fd(), locks::record_offset(recno), 1);
+        throw;
+    }
     record_locks_.insert(recno);
 }
 
@@ -456,6 +465,7 @@ void TableCore::unlock_record(uint32_t recno) {
 }
 
 void TableCore::refresh() {
+    if (replaced_file()) return reopen();
     read_header(mode_);
     if (mdx_) {
         // Damage is judged again by the next read under the lock: a verdict given by mistake

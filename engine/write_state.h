@@ -17,6 +17,10 @@ class TableCore;
 struct WriteState {
     // Another handle holds the table's append lock or the index lock.
     bool writer_at_work = false;
+    // Another program holds a lock over the whole table file, as office suites do while a
+    // document or a database connection has the table open. That is no append in progress
+    // (it keeps every dBASE writer out); what that program writes shows in the files' times.
+    bool open_elsewhere = false;
     // Size and time of last change (nanoseconds) of the table file and the index file.
     std::array<int64_t, 4> files{};
     // The table's header bytes and the index's stamp bytes (counts, roots, change counters):

@@ -392,8 +392,24 @@ void TTable::Delete() {
 
 void TTable::Refresh() {
     CheckBrowseMode();
+    const auto anchor = CurrentEntry();
+    const bool could_modify = CanModify();
     file_->refresh();
-    ShowAgain(CurrentEntry());
+    // Another program may have saved the table as a new file: the engine then opened it and
+    // judged it as at opening. Without the tag that orders it nothing can be shown, as at start.
+    auto tag = file_->find_tag(IndexName);
+    if (!tag) {
+        Close();
+        Fail(kIndexDoesNotExist, IndexName);
+    }
+    if (*tag != *tag_) {
+        tag_ = std::move(tag);
+        window_ = std::make_unique<RecordWindow>(*file_, *tag_);
+        window_->set_capacity(WantedRows());
+    }
+    // The new file may be one this user may only read (or the other way round).
+    if (CanModify() != could_modify) Notify(TDataEvent::StateChange);
+    ShowAgain(anchor);
 }
 
 }  // namespace station

@@ -73,6 +73,9 @@ class TTable {
     void Post();
     void Cancel();
     void Delete();
+    // Posts or cancels an edit, then shows the records as the files hold them now. When another
+    // program replaced the table meanwhile, the new files are shown; a new table without the
+    // index tag closes the cursor and fails with "Index does not exist", as opening does.
     void Refresh();
     // Finishes a pending edit: posts it when something was changed, drops it otherwise.
     void CheckBrowseMode();

@@ -58,15 +58,20 @@ const std::vector<Command>& all_commands() {
          "packed). A table file with holes (parts never written) is reported as such without\n"
          "comparing its records. Tables of more than 10,000,000 records are refused.\n"
          "The check takes no lock; when other programs write to TABLE while it runs, it checks\n"
-         "again after a pause, until it gets a pass during which nobody wrote.\n"
+         "again after a pause, until it gets a pass during which nobody wrote. When they keep\n"
+         "writing for about ten seconds, what their writing cannot explain (the header's\n"
+         "flags) is still reported, with a line beginning with \"busy:\". A lock over the\n"
+         "whole file (another program has the table open) is said on standard error.\n"
+         "Each finding that reindex mends ends with the command to run.\n"
          "Exit code 0 when the table is sound, 1 when something was found, 2 when other\n"
-         "programs kept writing for about ten seconds (it says so).\n",
+         "programs kept writing for about ten seconds and nothing else was found (it says so).\n",
          run_check},
         {"reindex", "TABLE", "rebuild the production index from the records",
          "Rebuilds the production index of TABLE from its live records, keeping the tags'\n"
          "definitions. When the index is missing or cannot be read, a new one is made with\n"
          "the station table's unique tag ZNAK. The new index keeps the old one's owner, group\n"
-         "and mode.\n"
+         "and mode. A table that no longer names its index (another program saved it) names\n"
+         "it again, and one that declares no code page is given Windows-1250; both are said.\n"
          "First the record count is set to the whole records the file holds: records that an\n"
          "interrupted append wrote past the count are counted in, and this is reported.\n"
          "When live records share a callsign, the one that comes first in the file is indexed;\n"

@@ -26,8 +26,15 @@ int run_reindex(const std::vector<std::string>& args, Console& console) {
             code != engine::ErrorCode::HeaderCorrupt)
             throw;
         report = engine::reindex(table, station_tag());
-        console.err << "reindex: the index was missing or unreadable; made the ZNAK tag anew\n";
+        if (report.index_named_again)
+            console.err << "reindex: the table no longer named its index: another program saved "
+                           "it; made the ZNAK tag anew and the table names the index again\n";
+        else
+            console.err << "reindex: the index was missing or unreadable; made the ZNAK tag anew\n";
     }
+    if (report.code_page_declared)
+        console.err << "reindex: the table declared no code page; it now declares Windows-1250, "
+                       "so that other programs read its letters right\n";
     if (report.count_restored) {
         const auto [from, to] = *report.count_restored;
         console.err << "reindex: the record count was " << from << "; the file holds " << to

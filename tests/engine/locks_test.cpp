@@ -1,5 +1,6 @@
 // Record locks and the short header/index locks between two handles of one process (open-file
 // description locks conflict there as between programs) and between two processes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,6 +146,90 @@ TEST(SharedWriting, TwoProcessesAppendingAtOnceLoseNothing) {
     EXPECT_EQ(std::set<std::string>(order.begin(), order.end()).size(), 1001u);
     const auto findings = check(path);
     for (const auto& f : findings) ADD_FAILURE() << f.text;
+}
+
+// Office suites hold a lock over the whole table file (from byte 0 to past its end, a classic
+// process lock) while a document or a database connection has it open. It keeps every dBASE
+// writer out, but nobody is appending: the lock is named for what it is.
+const std::string kOpenElsewhere =
+    "Another program has the table open (a lock over the whole file): close it first.";
+
+std::string first_line_of(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EDBEngineError& e) {
+        return e.lines().front();
+    }
+    return "<no error>";
+}
+
+TEST(WholeFileLock, IsNamedAsAnotherProgramHavingTheTableOpen) {
+    ScratchFolder dir;
+    const auto path = testing::make_station_table(dir, {"SP1A", "SP2B"});
+    ScratchFolder saved_dir;
+    const auto saved = testing::make_station_table(saved_dir, {"SP1A"});
+    // The table that program saved no longer names its index.
+    std::string bytes = testing::read_file(saved);
+    bytes[28] = 0;
+    testing::write_file(saved, bytes);
+
+    Child office([&](int up, int down) {
+        for (const auto& file : {path, saved}) {
+            const int fd = ::open(file.c_str(), O_RDWR);
+            struct flock whole {};
+            whole.l_type = F_WRLCK;
+            whole.l_whence = SEEK_SET;
+            if (fd < 0 || ::fcntl(fd, F_SETLK, &whole) != 0) return 1;
+        }
+        char c = 'L';
+        if (::write(up, &c, 1) != 1) return 2;
+        return ::read(down, &c, 1) == 1 ? 0 : 3;
+    });
+    // The child lets go even when an expectation below fails, so it never outlives the test.
+    struct LetGo {
+        Child& child;
+        bool done = false;
+        ~LetGo() {
+            if (done) return;
+            child.send('x');
+            child.wait();
+        }
+    } let_go{office};
+    ASSERT_EQ(office.receive(), 'L');
+
+    Table table = Table::open(path);
+    const WriteState state = table.write_state();
+    EXPECT_TRUE(state.open_elsewhere);
+    EXPECT_FALSE(state.writer_at_work);
+    EXPECT_EQ(first_line_of([&] { table.append(testing::station(table, "SP3C")); }),
+              kOpenElsewhere);
+    EXPECT_EQ(code_of([&] { table.append(testing::station(table, "SP3C")); }),
+              ErrorCode::TableLocked);
+    EXPECT_EQ(first_line_of([&] { table.lock_record(1); }), kOpenElsewhere);
+    EXPECT_EQ(first_line_of([&] { reindex(path); }), kOpenElsewhere);
+    // Its findings are reported at once: nobody is half-way through an append.
+    const auto findings = check(saved);
+    ASSERT_FALSE(findings.empty());
+    EXPECT_EQ(findings.front().kind, Finding::Kind::HeaderFlag);
+
+    let_go.done = true;
+    office.send('x');
+    ASSERT_EQ(office.wait(), 0);
+    EXPECT_FALSE(table.write_state().open_elsewhere);
+    table.append(testing::station(table, "SP3C"));
+}
+
+TEST(WholeFileLock, AWriterHoldingTheAppendLockIsNotTakenForOne) {
+    ScratchFolder dir;
+    const auto path = testing::make_station_table(dir, {"SP1A"});
+    Table writer = Table::open(path);
+    Table table = Table::open(path);
+    Table::WriteBatch batch(writer);
+    const WriteState state = table.write_state();
+    EXPECT_TRUE(state.writer_at_work);
+    EXPECT_FALSE(state.open_elsewhere);
+    EXPECT_EQ(first_line_of([&] { table.append(testing::station(table, "SP2B")); }),
+              "Table locked by another user.");
 }
 
 }  // namespace
