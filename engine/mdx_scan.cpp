@@ -6,7 +6,6 @@
 
 #include "engine/interrupt.h"
 #include "engine/key_compare.h"
-#include "engine/mapped_view.h"
 #include "engine/mdx_tag.h"
 
 namespace engine::mdx {
@@ -24,20 +23,18 @@ void prefetch(const char* block, size_t bytes) {
 class LeafScan {
   public:
     LeafScan(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit,
-             std::vector<uint32_t>* pages, const std::string* from, const MappedView* view)
+             std::vector<uint32_t>* pages, const std::string* from)
         : file_(file),
           slot_(slot),
           visit_(visit),
           geometry_(file.tags()[slot].geometry),
           pages_(pages),
-          from_(from),
-          shared_view_(view) {}
+          from_(from) {}
 
     bool run() {
-        // Through the caller's mapping when it gives one; else the leaves are read in runs into
-        // a buffer per level. No mapping is made here: a mapped page stays in the process's
-        // memory until the mapping goes, and a scan of a large index would then hold all of it.
-        view_ = shared_view_;
+        // The leaves are read in runs into a buffer per level. Nothing is mapped: a mapped page
+        // stays in the process's memory until the mapping goes, and a scan of a large index
+        // would then hold all of it.
         return node(file_.tags()[slot_].header.root, 0);
     }
 
@@ -80,17 +77,13 @@ class LeafScan {
                    parent.child(i + run) == first + run * h.block_pages &&
                    valid_block_page(parent.child(i + run), h))
                 ++run;
-            const char* data = in_view(first, run);
-            if (!data) {
-                // Each level of the walk has its own buffer, allocated once and not cleared.
-                if (buffers_.size() <= depth) buffers_.resize(depth + 1);
-                auto& buffer = buffers_[depth];
-                if (!buffer)
-                    buffer =
-                        std::make_unique_for_overwrite<char[]>(size_t{kMaxRun} * h.block_bytes);
-                file_.read_run_into(first, run, buffer.get());
-                data = buffer.get();
-            }
+            // Each level of the walk has its own buffer, allocated once and not cleared.
+            if (buffers_.size() <= depth) buffers_.resize(depth + 1);
+            auto& buffer = buffers_[depth];
+            if (!buffer)
+                buffer = std::make_unique_for_overwrite<char[]>(size_t{kMaxRun} * h.block_bytes);
+            file_.read_run_into(first, run, buffer.get());
+            const char* data = buffer.get();
             for (uint32_t k = 0; k < run; ++k) {
                 // The next block is on its way from memory while this one is looked at.
                 if (k + 1 < run) prefetch(data + size_t{k + 1} * h.block_bytes, h.block_bytes);
@@ -98,14 +91,11 @@ class LeafScan {
                 if (auto reason = NodeView::check(block, geometry_))
                     file_.corrupt("Tag " + file_.tags()[slot_].entry.name + ": page " +
                                   std::to_string(first + k * h.block_pages) + ": " + *reason + ".");
-                require_whole(first + k * h.block_pages);
                 NodeView child(block, geometry_);
                 if (pages_) pages_->push_back(first + k * h.block_pages);
                 if (child.leaf()) {
                     count_leaf();
-                    const bool stop = visit_(child);
-                    require_whole(first + k * h.block_pages);
-                    if (stop) return true;
+                    if (visit_(child)) return true;
                 } else if (children(child, depth + 1)) {
                     return true;
                 }
@@ -113,21 +103,6 @@ class LeafScan {
             i += run;
         }
         return false;
-    }
-
-    // The run's blocks in the mapped file, or nothing when they lie past what was mapped.
-    const char* in_view(uint32_t first, uint32_t blocks) const {
-        if (!view_) return nullptr;
-        const uint64_t begin = uint64_t{first} * kPageSize;
-        const uint64_t end = begin + uint64_t{blocks} * file_.header().block_bytes;
-        return end <= view_->size() ? view_->data() + begin : nullptr;
-    }
-
-    // Another program cut the file short under the mapping: what was read there is zeros,
-    // as a read past the end of the file.
-    void require_whole(uint32_t page) {
-        if (view_ && view_->cut())
-            file_.corrupt("Page " + std::to_string(page) + " lies past the end of the file.");
     }
 
     MdxFile& file_;
@@ -138,15 +113,13 @@ class LeafScan {
     const std::string* from_;
     uint32_t leaves_ = 0;
     std::vector<std::unique_ptr<char[]>> buffers_;
-    const MappedView* shared_view_;
-    const MappedView* view_ = nullptr;
 };
 
 }  // namespace
 
 bool scan_leaves(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit,
-                 std::vector<uint32_t>* pages, const std::string* from, const MappedView* view) {
-    return LeafScan(file, slot, visit, pages, from, view).run();
+                 std::vector<uint32_t>* pages, const std::string* from) {
+    return LeafScan(file, slot, visit, pages, from).run();
 }
 
 }  // namespace engine::mdx

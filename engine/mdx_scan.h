@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapped_view.h"
 #include "engine/mdx_file.h"
 
 namespace engine::mdx {
@@ -18,11 +17,9 @@ namespace engine::mdx {
 // When `pages` is given, it gets the page of every node the scan read, the root included.
 // When `from` is given, the scan begins at the leaf that holds the first key not less than it
 // (branches whose keys are all less are passed by): a scan read in parts goes on where it was.
-// `view`, when given, is a mapping of this file that the scan reads through; without one the
-// scan reads runs of blocks into buffers of its own and maps nothing (a mapping would keep
+// The scan reads runs of blocks into buffers of its own and maps nothing (a mapping would keep
 // every page it read in memory until it goes).
 bool scan_leaves(MdxFile& file, size_t slot, const std::function<bool(const NodeView&)>& visit,
-                 std::vector<uint32_t>* pages = nullptr, const std::string* from = nullptr,
-                 const MappedView* view = nullptr);
+                 std::vector<uint32_t>* pages = nullptr, const std::string* from = nullptr);
 
 }  // namespace engine::mdx
