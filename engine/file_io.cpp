@@ -396,9 +396,12 @@ void TemporaryFile::remove() {
 }
 
 void TemporaryFile::take_access_of(const struct stat& like) {
-    // Best effort, in the order that keeps the mode: a change of owner may clear set-id bits.
-    if (::fchown(file_.fd(), like.st_uid, like.st_gid) != 0)
-        (void)::fchown(file_.fd(), static_cast<uid_t>(-1), like.st_gid);
+    // Best effort: the owner where the runner may give it, else the group alone, else the file
+    // stays the runner's. The mode comes last, since a change of owner may clear mode bits.
+    if (::fchown(file_.fd(), like.st_uid, like.st_gid) != 0 &&
+        ::fchown(file_.fd(), static_cast<uid_t>(-1), like.st_gid) != 0) {
+        // Neither could be given: nothing more to try.
+    }
     (void)::fchmod(file_.fd(), like.st_mode & kCarriedAccessBits);
 }
 
