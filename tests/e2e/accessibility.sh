@@ -28,16 +28,7 @@ gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
   --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null ||
   fail "cannot switch the accessibility bus on"
 
-mkdir -p "$work/run/stacje"
-cat >"$work/stations.csv" <<'CSV'
-ZNAK,ADRES,IMIE,LOK,WOJ
-SP9ABC,"ul. Źródlana 12, 31-042 Kraków",Łukasz,KO00AA,K
-SQ5XYZ,"ul. Długa 1, 00-001 Warszawa",Małgorzata,KO02MD,W
-sp7żół,"ul. Ogrodowa 3, 90-001 Łódź",Zofia,JO91AA,E
-CSV
-"$tool" create "$work/run/stacje/sp.dbf" >/dev/null || fail "table tool create"
-"$tool" import "$work/run/stacje/sp.dbf" "$work/stations.csv" >/dev/null 2>&1 ||
-  fail "table tool import"
+make_table "$work/run"
 
 (cd "$work/run" && exec "$program" >"$work/app.out" 2>"$work/app.err") &
 app=$!

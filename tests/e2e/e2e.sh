@@ -23,18 +23,6 @@ pids+=($!)
 wm_ready() { [ -e "$work/wm-ready" ]; }
 wait_until 60 wm_ready || fail "the window manager did not start"
 
-make_table() {  # a small station table in $1/stacje
-  mkdir -p "$1/stacje"
-  cat >"$work/stations.csv" <<'CSV'
-ZNAK,ADRES,IMIE,LOK,WOJ
-SP9ABC,"ul. Źródlana 12, 31-042 Kraków",Łukasz,KO00AA,K
-SQ5XYZ,"ul. Długa 1, 00-001 Warszawa",Małgorzata,KO02MD,W
-sp7żół,"ul. Ogrodowa 3, 90-001 Łódź",Zofia,JO91AA,E
-CSV
-  "$tool" create "$1/stacje/sp.dbf" >/dev/null || fail "table tool create"
-  "$tool" import "$1/stacje/sp.dbf" "$work/stations.csv" >/dev/null 2>&1 || fail "table tool import"
-}
-
 start_program() {  # in folder $1
   (cd "$1" && exec "$program" >"$work/app.out" 2>"$work/app.err") &
   app=$!

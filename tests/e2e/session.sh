@@ -2,7 +2,8 @@
 #   source session.sh NAME COMMAND...
 # Checks that each COMMAND is installed; gives a scratch folder $work (/tmp/eterspis-NAME.*) and
 # a list $pids of background processes, both cleaned up when the test ends; private_display,
-# which starts an Xvfb of the test's own and exports DISPLAY; and wait_until.
+# which starts an Xvfb of the test's own and exports DISPLAY; wait_until; and make_table, which
+# makes the small station table the tests start on with the table tool "$tool".
 for cmd in "${@:2}"; do
   command -v "$cmd" >/dev/null || { echo "missing $cmd (scripts/install-deps installs it)"; exit 1; }
 done
@@ -39,4 +40,16 @@ private_display() {
   local display
   read -r -t 60 display <&5 || return 1
   export DISPLAY=":$display"
+}
+
+make_table() {  # a small station table in $1/stacje
+  mkdir -p "$1/stacje"
+  cat >"$work/stations.csv" <<'CSV'
+ZNAK,ADRES,IMIE,LOK,WOJ
+SP9ABC,"ul. Źródlana 12, 31-042 Kraków",Łukasz,KO00AA,K
+SQ5XYZ,"ul. Długa 1, 00-001 Warszawa",Małgorzata,KO02MD,W
+sp7żół,"ul. Ogrodowa 3, 90-001 Łódź",Zofia,JO91AA,E
+CSV
+  "$tool" create "$1/stacje/sp.dbf" >/dev/null || fail "table tool create"
+  "$tool" import "$1/stacje/sp.dbf" "$work/stations.csv" >/dev/null 2>&1 || fail "table tool import"
 }
