@@ -13,6 +13,7 @@
 #include "engine/table.h"
 #include "engine/table_admin.h"
 #include "fixture.h"
+#include "tests/support/station_tables.h"
 
 namespace engine {
 namespace {
@@ -49,20 +50,10 @@ void PrintTo(const CrashCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::vector<std::string> numbered(const std::string& prefix, int count) {
-    std::vector<std::string> out;
-    for (int i = 0; i < count; ++i) {
-        char text[12];
-        std::snprintf(text, sizeof text, "%s%04d", prefix.c_str(), i);
-        out.push_back(text);
-    }
-    return out;
-}
-
 void bulk_table(const std::filesystem::path& path, int count) {
     std::filesystem::create_directories(path.parent_path());
     BulkLoader loader(path, testing::station_fields(), TagSpec{"ZNAK", "ZNAK", true});
-    for (const auto& c : numbered("SP", count)) {
+    for (const auto& c : test_support::numbered_callsigns("SP", count)) {
         Record r = loader.blank_record();
         r.set(0, c);
         loader.add(r);
@@ -87,9 +78,10 @@ void append_all(const std::filesystem::path& path, const std::vector<std::string
     t.append_all(batch, recnos);
 }
 
-// 200 keys that fall between those of numbered("SP", 63 * 63), one already there and one twice.
+// 200 keys that fall between those of numbered_callsigns("SP", 63 * 63), one already
+// there and one twice.
 std::vector<std::string> keys_among_the_tree() {
-    const auto tree = numbered("SP", 63 * 63);
+    const auto tree = test_support::numbered_callsigns("SP", 63 * 63);
     std::vector<std::string> out;
     for (size_t i = 0; i < 200; ++i) out.push_back(tree[i * 19] + "A");
     out.push_back(tree[5]);  // held by a live record: refused
@@ -105,7 +97,8 @@ const CrashCase kCrashCases[] = {
      },
      1, true},
     // 63 keys fill the root leaf: the next one splits the root.
-    {"AppendSplittingTheRoot", [](auto& p) { small_table(p, numbered("SP", 63)); },
+    {"AppendSplittingTheRoot",
+     [](auto& p) { small_table(p, test_support::numbered_callsigns("SP", 63)); },
      [](auto& p) {
          Table t = Table::open(p);
          t.append(testing::station(t, "SP0031A"));
@@ -139,15 +132,16 @@ const CrashCase kCrashCases[] = {
     // frees the leaf and leaves the root with one child, which then takes the root's place.
     {"RemoveFreeingALeafAndShrinkingTheRoot",
      [](auto& p) {
-         small_table(p, numbered("SP", 64));
+         small_table(p, test_support::numbered_callsigns("SP", 64));
          Table t = Table::open(p);
          for (uint32_t r = 34; r <= 64; ++r) t.remove(r);
      },
      [](auto& p) { Table::open(p).remove(33); }},
-    {"Reindex", [](auto& p) { small_table(p, numbered("SQ", 100)); }, [](auto& p) { reindex(p); }},
+    {"Reindex", [](auto& p) { small_table(p, test_support::numbered_callsigns("SQ", 100)); },
+     [](auto& p) { reindex(p); }},
     // A batch into an empty table: records in one write, a new tree of several leaves.
     {"BatchIntoAnEmptyTable", [](auto& p) { small_table(p, {}); },
-     [](auto& p) { append_all(p, numbered("SP", 300)); }, 300, true},
+     [](auto& p) { append_all(p, test_support::numbered_callsigns("SP", 300)); }, 300, true},
     // A batch merged with a tree of branches: new blocks, the root rewritten, old blocks freed.
     {"BatchMergedIntoTheTree", [](auto& p) { bulk_table(p, 63 * 63); },
      [](auto& p) { append_all(p, keys_among_the_tree()); }, 200, true},
@@ -246,7 +240,8 @@ TEST(CutShortWrites, WritesReachTheDiskInTheStatedOrder) {
     // aside in a temporary file first, to be put back if a write fails) are freed.
     auto batch = [&](const std::string& prefix) {
         RecordBatch records(table.blank_record().layout());
-        for (const auto& c : numbered(prefix, 100)) records.add(testing::station(table, c));
+        for (const auto& c : test_support::numbered_callsigns(prefix, 100))
+            records.add(testing::station(table, c));
         std::vector<uint32_t> recnos;
         table.append_all(records, recnos);
     };

@@ -19,6 +19,7 @@
 #include "engine/table.h"
 #include "engine/table_admin.h"
 #include "fixture.h"
+#include "tests/support/station_tables.h"
 #include "tests/support/stopped_writer.h"
 
 namespace engine {
@@ -26,16 +27,6 @@ namespace {
 
 using testing::ScratchFolder;
 namespace fs = std::filesystem;
-
-std::vector<std::string> numbered(const std::string& prefix, int count) {
-    std::vector<std::string> out;
-    for (int i = 0; i < count; ++i) {
-        char text[12];
-        std::snprintf(text, sizeof text, "%s%04d", prefix.c_str(), i);
-        out.push_back(text);
-    }
-    return out;
-}
 
 void append_batch(const fs::path& path, const std::vector<std::string>& callsigns) {
     Table table = Table::open(path);
@@ -72,7 +63,8 @@ const Writer kWriters[] = {
     // the table has only a before and an after).
     {"BatchRecordByRecord", [](const fs::path& p) { append_batch(p, {"SP0010B"}); }},
     // Large next to the table: records and new trees written aside, then linked.
-    {"MergedBatch", [](const fs::path& p) { append_batch(p, numbered("SO", 120)); }},
+    {"MergedBatch",
+     [](const fs::path& p) { append_batch(p, test_support::numbered_callsigns("SO", 120)); }},
     {"Reindex", [](const fs::path& p) { reindex(p); }},
 };
 
@@ -126,7 +118,7 @@ bool same_or(const std::vector<std::string>& seen, const std::vector<std::string
 
 TEST_P(ReaderBesideWriter, SeesTheTableAsBeforeOrAfterTheWriteAtEveryStep) {
     ScratchFolder dir;
-    const auto callsigns = numbered("SP", kStations);
+    const auto callsigns = test_support::numbered_callsigns("SP", kStations);
     const fs::path made = testing::make_station_table(dir, callsigns);
     const std::string dbf = testing::read_file(made),
                       mdx = testing::read_file(dir / "stacje/SP.MDX");
@@ -180,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(EachKindOfWrite, ReaderBesideWriter, ::testing::ValuesI
 // them open, covering every lock byte. Reads wait a little for it, then read without the lock.
 TEST(ReaderBesideSilentHolder, AProgramHoldingBothFilesLockedDoesNotStopReads) {
     ScratchFolder dir;
-    const auto callsigns = numbered("SP", kStations);
+    const auto callsigns = test_support::numbered_callsigns("SP", kStations);
     const fs::path path = testing::make_station_table(dir, callsigns);
     const Views before = read_views(path, callsigns, false);
     std::vector<int> held;
@@ -207,7 +199,8 @@ TEST(ReaderBesideSilentHolder, AProgramHoldingBothFilesLockedDoesNotStopReads) {
 // refresh judges anew, so that no verdict outlives the state it was given on.
 TEST(DamageVerdict, IsJudgedAgainAfterARefresh) {
     ScratchFolder dir;
-    const fs::path path = testing::make_station_table(dir, numbered("SP", kStations));
+    const fs::path path =
+        testing::make_station_table(dir, test_support::numbered_callsigns("SP", kStations));
     const fs::path mdx = dir / "stacje/SP.MDX";
     const std::string sound = testing::read_file(mdx);
     Table mine = Table::open(path);
@@ -237,7 +230,8 @@ TEST(CheckBesideWriter, AWriteFinishedDuringThePassIsNotCalledDamage) {
     for (const char* point : {"check opened", "check pass"}) {
         SCOPED_TRACE(point);
         ScratchFolder dir;
-        const fs::path path = testing::make_station_table(dir, numbered("SP", 300));
+        const fs::path path =
+            testing::make_station_table(dir, test_support::numbered_callsigns("SP", 300));
         int writes = 0;
         io_faults::set_pause_hook([&](std::string_view where) {
             if (where != point || writes++ > 0) return;

@@ -10,21 +10,12 @@
 #include "engine/table.h"
 #include "engine/table_admin.h"
 #include "fixture.h"
+#include "tests/support/station_tables.h"
 
 namespace engine {
 namespace {
 
 using testing::ScratchFolder;
-
-std::vector<std::string> numbered(int count) {
-    std::vector<std::string> out;
-    for (int i = 0; i < count; ++i) {
-        char text[16];
-        std::snprintf(text, sizeof text, "SP%04d", i);
-        out.push_back(text);
-    }
-    return out;
-}
 
 // Record number of the live record holding `callsign`, read from the records alone.
 uint32_t record_of(Table& table, const std::string& callsign) {
@@ -105,7 +96,7 @@ class WhileAnotherHandleWrites : public ::testing::TestWithParam<OtherWriter> {}
 
 TEST_P(WhileAnotherHandleWrites, ReadsSeeTheFilesAsTheyAreNow) {
     ScratchFolder dir;
-    const auto path = testing::make_station_table(dir, numbered(200));
+    const auto path = testing::make_station_table(dir, test_support::numbered_callsigns("SP", 200));
     Table mine = Table::open(path);
     const TagHandle tag = *mine.find_tag("ZNAK");
     // Fill the cache and stand on SP0100 (record 101).
@@ -185,7 +176,7 @@ TEST(SharedTable, AKeyUpdateAfterAnotherProgramAppendedTheKeyIsRefusedAndKeepsBo
 // same, and never take one station for another.
 TEST(SharedTable, ChangesThatBringTheCounterRoundAreSeen) {
     ScratchFolder dir;
-    const auto path = testing::make_station_table(dir, numbered(200));
+    const auto path = testing::make_station_table(dir, test_support::numbered_callsigns("SP", 200));
     Table mine = Table::open(path);
     const TagHandle tag = *mine.find_tag("ZNAK");
     testing::callsigns_in_order(mine);  // every leaf read and kept

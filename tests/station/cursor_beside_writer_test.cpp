@@ -11,22 +11,13 @@
 #include "engine/record_batch.h"
 #include "engine/table.h"
 #include "station_fixture.h"
+#include "tests/support/station_tables.h"
 #include "tests/support/stopped_writer.h"
 
 namespace station::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> numbered(const char* prefix, int count) {
-    std::vector<std::string> out;
-    for (int i = 0; i < count; ++i) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%s%04d", prefix, i);
-        out.push_back(text);
-    }
-    return out;
-}
 
 std::string read_bytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -69,7 +60,8 @@ const Writer kWriters[] = {
      [](const fs::path& p) {
          auto t = engine::Table::open(p);
          engine::RecordBatch batch(t.blank_record().layout());
-         for (const auto& c : numbered("SO", 120)) batch.add(station_record(t, c));
+         for (const auto& c : test_support::numbered_callsigns("SO", 120))
+             batch.add(station_record(t, c));
          std::vector<uint32_t> recnos;
          t.append_all(batch, recnos);
      }},
@@ -107,7 +99,7 @@ class CursorBesideWriter : public ::testing::TestWithParam<Writer> {};
 TEST_P(CursorBesideWriter, SeesTheTableAsBeforeOrAfterAtEveryStepOfTheWrite) {
     TempDir dir;
     std::vector<Station> stations;
-    for (const auto& c : numbered("SP", 300)) stations.push_back({c});
+    for (const auto& c : test_support::numbered_callsigns("SP", 300)) stations.push_back({c});
     const fs::path path = make_station_table(dir.path(), stations);
     const fs::path mdx = path.parent_path() / "SP.MDX";
     const std::string dbf_bytes = read_bytes(path);

@@ -1,5 +1,7 @@
 #include "tests/support/station_tables.h"
 
+#include <cstdio>
+
 #include "engine/table.h"
 #include "engine/table_admin.h"
 #include "tools/station_layout.h"
@@ -26,6 +28,17 @@ std::filesystem::path make_station_table(const std::filesystem::path& folder,
     }
     batch.commit();
     return path;
+}
+
+std::vector<std::string> numbered_callsigns(const std::string& prefix, int count) {
+    std::vector<std::string> out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%04d", i);
+        out.push_back(prefix + digits);
+    }
+    return out;
 }
 
 }  // namespace test_support

@@ -22,4 +22,7 @@ std::filesystem::path make_station_table(const std::filesystem::path& folder,
                                          const std::vector<Station>& stations,
                                          const std::string& tag_name = "ZNAK");
 
+// `count` callsigns of the form PREFIX0000, PREFIX0001, ...: in key order as they are numbered.
+std::vector<std::string> numbered_callsigns(const std::string& prefix, int count);
+
 }  // namespace test_support
