@@ -6,27 +6,18 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <string>
 
+#include "bench/process_status.h"
 #include "bench_tables.h"
 #include "bound_cursor.h"
 
 namespace {
 
-// A figure of /proc/self/status, in KiB ("VmRSS", "VmHWM").
-long status_kib(const std::string& name) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
-    }
-    return -1;
-}
-
 void print(const char* when) {
-    std::printf("%-34s VmRSS %7.1f MiB   VmHWM %7.1f MiB\n", when, status_kib("VmRSS") / 1024.0,
-                status_kib("VmHWM") / 1024.0);
+    std::printf("%-34s VmRSS %7.1f MiB   VmHWM %7.1f MiB\n", when,
+                bench::status_kib("VmRSS") / 1024.0, bench::status_kib("VmHWM") / 1024.0);
 }
 
 }  // namespace

@@ -16,12 +16,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
 #include "bench/bench_tables.h"
+#include "bench/process_status.h"
 #include "platform/sdl_backend.h"
 
 namespace {
@@ -30,14 +30,6 @@ long long monotonic_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-long status_kib(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
-    return -1;
 }
 
 // The real backend, stopping the program after the first presented frame.
@@ -52,7 +44,8 @@ class FirstFrameBackend : public platform::SdlBackend {
         getrusage(RUSAGE_SELF, &usage);
         const double cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
                               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-        std::printf("%.1f %ld %ld %.1f\n", ms, status_kib("VmRSS:"), status_kib("VmHWM:"), cpu_ms);
+        std::printf("%.1f %ld %ld %.1f\n", ms, bench::status_kib("VmRSS"),
+                    bench::status_kib("VmHWM"), cpu_ms);
         std::fflush(stdout);
         std::_Exit(0);
     }

@@ -23,13 +23,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
 #include "bench/bench_tables.h"
+#include "bench/process_status.h"
 #include "engine/table.h"
 #include "gfx/png.h"
 #include "platform/sdl_backend.h"
@@ -44,14 +44,6 @@ double thread_cpu_ms() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-long status_kib(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
-    return -1;
 }
 
 // Where the controls are, in the window's client area (from the window's design): the search
@@ -208,7 +200,7 @@ class ProbeBackend : public platform::SdlBackend {
         }
         for (auto& [name, count] : no_change_)
             if (!times_.count(name)) std::printf("%s|0|0|0|0|0|%d\n", name.c_str(), count);
-        std::printf("memory|%ld|%ld\n", status_kib("VmRSS:"), status_kib("VmHWM:"));
+        std::printf("memory|%ld|%ld\n", bench::status_kib("VmRSS"), bench::status_kib("VmHWM"));
         std::fflush(stdout);
         std::_Exit(0);
     }
