@@ -119,10 +119,13 @@ int run_export(const std::vector<std::string>& args, Console& console) {
             record_order = one_line(error.what());
         }
     }
-    if (record_order)
+    if (record_order) {
+        // The reason is a sentence of its own; what follows it is joined on with "; ".
+        while (!record_order->empty() && record_order->back() == '.') record_order->pop_back();
         warn(*record_order + (count > 0 ? "; the stations after the " + stations(count) +
                                               " written in index order follow in record order"
                                         : "; the stations are written in record order"));
+    }
     std::uint64_t unindexed = 0;
     // Named only once it is known that nobody wrote meanwhile: a station another program moved
     // under the walk is not lost, and must not be called so.

@@ -187,7 +187,7 @@ TEST(TableToolExport, BacksUpInRecordOrderWhenTheIndexCannotBeUsed) {
          },
          2000, "in record order"},
         {"a missing index", [](const fs::path&, const fs::path& mdx) { fs::remove(mdx); }, 2000,
-         "The production index file is missing.; the stations are written in record order"},
+         "The production index file is missing; the stations are written in record order"},
         {"an unreadable index",
          [](const fs::path&, const fs::path& mdx) { write_file(mdx, std::string(700, 'x')); }, 2000,
          "; the stations are written in record order"},
